@@ -1,0 +1,103 @@
+#include "engine/base/prefs.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/atomic_file.h"
+#include "engine/base/log.h"
+#include "engine/base/resources.h"
+
+namespace eng {
+namespace {
+
+// Each entry keeps its kind so that a string "3" and an int 3 stay apart.
+struct PrefsState {
+  std::filesystem::path file;
+  nlohmann::json entries = nlohmann::json::object();  // key -> {"s": text} | {"i": n} | {"f": x}
+};
+
+PrefsState& State() {
+  static PrefsState state;
+  return state;
+}
+
+void Persist() {
+  auto& s = State();
+  if (s.file.empty()) return;
+  try {
+    WriteFileAtomically(s.file, s.entries.dump() + "\n");
+  } catch (const std::exception& e) {
+    Log::Error(std::string("preferences not saved: ") + e.what());
+  }
+}
+
+const nlohmann::json* Entry(std::string_view key) {
+  auto& e = State().entries;
+  auto it = e.find(std::string(key));
+  return it == e.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+void Prefs::Open(const std::filesystem::path& file) {
+  auto& s = State();
+  s.file = file;
+  s.entries = nlohmann::json::object();
+  auto text = ReadWholeFile(file);
+  if (!text) return;
+  try {
+    auto parsed = nlohmann::json::parse(*text);
+    if (parsed.is_object()) s.entries = std::move(parsed);
+    else Log::Error("preferences file " + file.string() + " is not an object; starting empty");
+  } catch (const std::exception& e) {
+    Log::Error("preferences file " + file.string() + " is unreadable; starting empty: " + e.what());
+  }
+}
+
+const std::filesystem::path& Prefs::File() { return State().file; }
+
+std::string Prefs::GetString(std::string_view key, std::string_view fallback) {
+  const auto* e = Entry(key);
+  if (e && e->is_object() && e->contains("s") && (*e)["s"].is_string()) return (*e)["s"].get<std::string>();
+  return std::string(fallback);
+}
+
+int Prefs::GetInt(std::string_view key, int fallback) {
+  const auto* e = Entry(key);
+  if (e && e->is_object() && e->contains("i") && (*e)["i"].is_number_integer()) return (*e)["i"].get<int>();
+  return fallback;
+}
+
+float Prefs::GetFloat(std::string_view key, float fallback) {
+  const auto* e = Entry(key);
+  if (e && e->is_object() && e->contains("f") && (*e)["f"].is_number()) return (*e)["f"].get<float>();
+  return fallback;
+}
+
+bool Prefs::HasKey(std::string_view key) { return Entry(key) != nullptr; }
+
+void Prefs::SetString(std::string_view key, std::string_view value) {
+  State().entries[std::string(key)] = {{"s", std::string(value)}};
+  Persist();
+}
+
+void Prefs::SetInt(std::string_view key, int value) {
+  State().entries[std::string(key)] = {{"i", value}};
+  Persist();
+}
+
+void Prefs::SetFloat(std::string_view key, float value) {
+  State().entries[std::string(key)] = {{"f", value}};
+  Persist();
+}
+
+void Prefs::DeleteKey(std::string_view key) {
+  State().entries.erase(std::string(key));
+  Persist();
+}
+
+void Prefs::DeleteAll() {
+  State().entries = nlohmann::json::object();
+  Persist();
+}
+
+}  // namespace eng

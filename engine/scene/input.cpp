@@ -1,0 +1,58 @@
+#include "engine/scene/input.h"
+
+#include <algorithm>
+
+namespace eng {
+
+void Input::BeginFrame() {
+  keysDown_.clear();
+  mouseDown_ = mouseUp_ = false;
+  // Touches that ended last frame are gone; the others are now stationary.
+  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  for (auto& t : touches_) t.phase = TouchPhase::Stationary;
+  for (const auto& e : queued_) {
+    switch (e.kind) {
+      case InputEvent::Kind::KeyDown:
+        keysDown_.push_back(e.key);
+        break;
+      case InputEvent::Kind::PointerDown:
+        mouseDown_ = true;
+        mouseHeld_ = true;
+        pointer_ = e.position;
+        break;
+      case InputEvent::Kind::PointerUp:
+        mouseUp_ = true;
+        mouseHeld_ = false;
+        pointer_ = e.position;
+        break;
+      case InputEvent::Kind::PointerMove:
+        pointer_ = e.position;
+        break;
+      case InputEvent::Kind::TouchBegan:
+        std::erase_if(touches_, [&](const Touch& t) { return t.fingerId == e.fingerId; });
+        touches_.push_back({e.fingerId, TouchPhase::Began, e.position});
+        break;
+      case InputEvent::Kind::TouchMoved:
+        for (auto& t : touches_) {
+          if (t.fingerId == e.fingerId) {
+            t.position = e.position;
+            if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+          }
+        }
+        break;
+      case InputEvent::Kind::TouchEnded:
+        for (auto& t : touches_) {
+          if (t.fingerId == e.fingerId) {
+            t.position = e.position;
+            t.phase = TouchPhase::Ended;
+          }
+        }
+        break;
+    }
+  }
+  queued_.clear();
+}
+
+bool Input::KeyDown(Key key) const { return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end(); }
+
+}  // namespace eng
