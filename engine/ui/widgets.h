@@ -1,0 +1,164 @@
+#pragma once
+// UI widgets: components on scene objects. A widget's rectangle is centred on
+// its object's world position; its size is the object's RectSize times the
+// world scale. Draw order is hierarchy order (parents before children, later
+// siblings on top); hit tests walk it backwards.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/math.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/type_registry.h"
+#include "engine/ui/text_layout.h"
+
+namespace eng {
+
+class Engine;
+
+// The rectangle of a UI element, in local units (before the world scale).
+class RectSize : public Component {
+ public:
+  Vec2 Size() const { return size; }
+  void SetSize(Vec2 s) { size = s; }
+  static void Describe(TypeBuilder<RectSize>& t);
+
+  Vec2 size{100, 100};
+};
+
+class Image : public Component {
+ public:
+  const Sprite& GetSprite() const { return sprite; }
+  void SetSprite(Sprite s) { sprite = std::move(s); }
+  static void Describe(TypeBuilder<Image>& t);
+
+  Sprite sprite;
+  Color color;
+  bool raycastTarget = true;  // takes part in hit tests
+};
+
+enum class TextAlign { Left = 0, Center = 1, Right = 2 };
+
+// Rich-text label. Colour tags in the text are kept as text (drawn literally);
+// the layout is the engine's own, so headless and windowed runs agree.
+class Label : public Component {
+ public:
+  const std::string& Text() const { return text; }
+  void SetText(std::string value);
+  // Lays the text out now (instead of before the next render) and, when
+  // fitToText is set, sets the object's RectSize to the measured size.
+  void RebuildLayout();
+  // Size of the laid-out text (width of the widest line, height of all lines).
+  Vec2 MeasuredSize();
+  const TextLayout& Layout();
+  static void Describe(TypeBuilder<Label>& t);
+
+  std::string text;
+  float fontSize = 32;
+  Color color{0, 0, 0, 1};
+  float wrapWidth = 0;  // 0: no wrapping
+  TextAlign align = TextAlign::Center;
+  bool fitToText = false;   // the label takes the size of its text on rebuild
+  bool raycastTarget = false;
+
+ private:
+  TextLayout layout_;
+  bool dirty_ = true;
+  std::string laidOutText_;
+  float laidOutSize_ = 0, laidOutWrap_ = 0;
+};
+
+class Button : public Component {
+ public:
+  using Listener = std::function<void()>;
+  void AddClickListener(Listener listener) { listeners_.push_back(std::move(listener)); }
+  void RemoveAllListeners() { listeners_.clear(); }
+  bool Interactable() const { return interactable; }
+  void SetInteractable(bool value) { interactable = value; }
+  // Would a user's click reach the listeners now (object shown, component on, interactable)?
+  bool CanClick() const;
+  // Runs the listeners when CanClick(); each guarded, in the order added.
+  void Click();
+  static void Describe(TypeBuilder<Button>& t);
+
+  bool interactable = true;
+
+ private:
+  std::vector<Listener> listeners_;
+};
+
+// Canvas-group alpha: multiplies the alpha of everything below it.
+class AlphaGroup : public Component {
+ public:
+  float Alpha() const { return alpha; }
+  void SetAlpha(float a) { alpha = a; }
+  static void Describe(TypeBuilder<AlphaGroup>& t);
+
+  float alpha = 1;
+  bool blocksRaycasts = true;  // false: nothing below takes part in hit tests
+};
+
+// Stand-in for a particle effect: it can be shown, played and stopped, and
+// draws a simple burst while playing.
+class ParticleEffect : public Component {
+ public:
+  void Play();
+  void Stop();
+  bool IsPlaying() const { return playing_; }
+  double PlayStartedAt() const { return startedAt_; }
+  static void Describe(TypeBuilder<ParticleEffect>& t);
+
+  float duration = 1.0f;  // seconds one play lasts
+  Color color{1, 0.8f, 0.2f, 1};
+
+  void OnFrame(float dt) override;
+
+ private:
+  bool playing_ = false;
+  double startedAt_ = 0;
+};
+
+// Lays its active children out top to bottom by their RectSize heights.
+class VerticalStack : public Component {
+ public:
+  void LayoutNow();
+  static void Describe(TypeBuilder<VerticalStack>& t);
+  void OnLateFrame(float dt) override { LayoutNow(); }
+
+  float spacing = 0;
+  float paddingTop = 0;
+};
+
+// Children are drawn and hit only inside this object's rectangle.
+class ClipRect : public Component {
+ public:
+  static void Describe(TypeBuilder<ClipRect>& t);
+};
+
+namespace ui {
+
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;  // centre and size, world units
+  bool Contains(Vec2 p) const { return p.x >= x - w / 2 && p.x <= x + w / 2 && p.y >= y - h / 2 && p.y <= y + h / 2; }
+};
+
+// Registers the widget types with the component registry.
+void RegisterWidgets();
+// Adds the input-stage event dispatch (press and release on the same button = click).
+void Install(Engine& engine);
+
+// World rectangle of an object with a RectSize (size 0 when it has none).
+Rect WorldRect(const SceneObject& object);
+// Effective alpha (product of the AlphaGroups above and on the object).
+float EffectiveAlpha(const SceneObject& object);
+// The topmost object at a world point that takes part in hit tests
+// (a shown Image with raycastTarget, or a Label with raycastTarget), respecting
+// ClipRects and AlphaGroups; nullptr when the point is over no UI element.
+SceneObject* HitTest(Vec2 worldPoint);
+bool IsPointerOverUI(Vec2 worldPoint);
+// The Button that a click at a world point would reach (the hit object's own or its nearest ancestor's).
+Button* ButtonAt(Vec2 worldPoint);
+
+}  // namespace ui
+}  // namespace eng
