@@ -1,0 +1,300 @@
+#include "tools/content/asset.h"
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+namespace content {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kLines = "Sheet1_DefaultConfigList";
+constexpr const char* kHeaders = "Sheet2_DefaultConfigList";
+
+// nlohmann prefixes its messages with "[json.exception.parse_error.101] ".
+std::string Bare(const char* what) {
+  std::string s = what;
+  if (!s.empty() && s[0] == '[') {
+    auto close = s.find("] ");
+    if (close != std::string::npos) s.erase(0, close + 2);
+  }
+  return s;
+}
+
+std::string Describe(const json& v) {
+  std::string s = v.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (s.size() > 40) s = s.substr(0, 37) + "...";
+  return fmt::format("{} {}", v.type_name(), s);
+}
+
+json ParseJson(std::string_view text, const std::string& file) {
+  try {
+    return json::parse(text.begin(), text.end());
+  } catch (const json::exception& e) {
+    throw Error(fmt::format("{}: not valid JSON: {}", file, Bare(e.what())));
+  }
+}
+
+const json& RequireList(const json& root, const char* name, const std::string& file) {
+  if (!root.is_object()) throw Error(fmt::format("{}: the top level is a {}, not an object", file, root.type_name()));
+  auto it = root.find(name);
+  if (it == root.end()) throw Error(fmt::format("{}: has no {} list", file, name));
+  if (!it->is_array()) throw Error(fmt::format("{}: {} is a {}, not a list", file, name, it->type_name()));
+  return *it;
+}
+
+// Reads one record after another, naming the record and the field on errors.
+class RecordReader {
+ public:
+  RecordReader(const json& rec, const std::string& file, const char* list, std::size_t index)
+      : rec_(rec), file_(file), list_(list), index_(index) {
+    if (!rec.is_object())
+      throw Error(fmt::format("{}: {}[{}]: the record is a {}, not an object", file, list, index, rec.type_name()));
+  }
+
+  int Int(const char* field) {
+    auto it = rec_.find(field);
+    if (it == rec_.end()) return 0;  // a missing member takes its default
+    if (it->is_number_integer()) {
+      if (it->is_number_unsigned()) {
+        auto u = it->get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(INT_MAX)) return static_cast<int>(u);
+      } else {
+        auto v = it->get<std::int64_t>();
+        if (v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
+      }
+      Fail(field, fmt::format("{} does not fit a 32-bit integer", it->dump()));
+    }
+    Fail(field, fmt::format("expected an integer, got {}", Describe(*it)));
+  }
+
+  bool Bool(const char* field) {
+    auto it = rec_.find(field);
+    if (it == rec_.end()) return false;
+    if (!it->is_boolean()) Fail(field, fmt::format("expected true or false, got {}", Describe(*it)));
+    return it->get<bool>();
+  }
+
+  std::string String(const char* field) {
+    auto it = rec_.find(field);
+    if (it == rec_.end()) return {};
+    if (!it->is_string()) Fail(field, fmt::format("expected a text, got {}", Describe(*it)));
+    return it->get<std::string>();
+  }
+
+  void KnowId(int id) { id_ = id; }
+
+ private:
+  [[noreturn]] void Fail(const char* field, const std::string& why) const {
+    std::string where = id_ ? fmt::format("{}[{}] (Id {})", list_, index_, *id_) : fmt::format("{}[{}]", list_, index_);
+    throw Error(fmt::format("{}: {}: field {}: {}", file_, where, field, why));
+  }
+
+  const json& rec_;
+  const std::string& file_;
+  const char* list_;
+  std::size_t index_;
+  std::optional<int> id_;
+};
+
+nlohmann::ordered_json LineJson(const ChatLine& l) {
+  nlohmann::ordered_json j;
+  j["Id"] = l.Id;
+  j["Chat"] = l.Chat;
+  j["IsPlayer"] = l.IsPlayer;
+  j["IsLast"] = l.IsLast;
+  j["Num"] = l.Num;
+  j["Index"] = l.Index;
+  j["ChatType"] = l.ChatType;
+  return j;
+}
+
+template <class List, class ToJson>
+void WriteList(std::string& out, const char* name, const List& list, ToJson toJson) {
+  out += fmt::format("  \"{}\": [", name);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    out += i ? ",\n    " : "\n    ";
+    out += toJson(list[i]);
+  }
+  out += list.empty() ? "]" : "\n  ]";
+}
+
+}  // namespace
+
+ChatAsset ParseChatAsset(std::string_view text, const std::string& file) {
+  json root = ParseJson(text, file);
+  const json& lines = RequireList(root, kLines, file);
+  const json& headers = RequireList(root, kHeaders, file);
+  ChatAsset asset;
+  asset.lines.reserve(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    RecordReader r(lines[i], file, kLines, i);
+    ChatLine l;
+    l.Id = r.Int("Id");
+    r.KnowId(l.Id);
+    l.Chat = r.String("Chat");
+    l.IsPlayer = r.Bool("IsPlayer");
+    l.IsLast = r.Int("IsLast");
+    l.Num = r.Int("Num");
+    l.Index = r.Int("Index");
+    l.ChatType = r.Int("ChatType");
+    asset.lines.push_back(std::move(l));
+  }
+  for (std::size_t i = 0; i < headers.size(); ++i) {
+    RecordReader r(headers[i], file, kHeaders, i);
+    LevelHeader h;
+    h.Id = r.Int("Id");
+    r.KnowId(h.Id);
+    h.Tiltle = r.String("Tiltle");
+    h.NPCName = r.String("NPCName");
+    h.NpcIcon = r.Int("NpcIcon");
+    h.PlayerIcon = r.Int("PlayerIcon");
+    asset.headers.push_back(std::move(h));
+  }
+  return asset;
+}
+
+SpriteLists ParseSpriteLists(std::string_view text, const std::string& file) {
+  json root = ParseJson(text, file);
+  SpriteLists s;
+  s.icons = RequireList(root, "IconList", file).size();
+  s.recalls = RequireList(root, "RecallList", file).size();
+  s.buttons = RequireList(root, "Buttonsprites", file).size();
+  return s;
+}
+
+std::string WriteChatAsset(const ChatAsset& asset) {
+  auto dump = [](const auto& j) { return j.dump(-1, ' ', false, json::error_handler_t::strict); };
+  std::string out = "{\n";
+  WriteList(out, kLines, asset.lines, [&](const ChatLine& l) { return dump(LineJson(l)); });
+  out += ",\n";
+  WriteList(out, kHeaders, asset.headers, [&](const LevelHeader& h) {
+    nlohmann::ordered_json j;
+    j["Id"] = h.Id;
+    j["Tiltle"] = h.Tiltle;
+    j["NPCName"] = h.NPCName;
+    j["NpcIcon"] = h.NpcIcon;
+    j["PlayerIcon"] = h.PlayerIcon;
+    return dump(j);
+  });
+  out += "\n}\n";
+  return out;
+}
+
+void SortById(ChatAsset& asset) {
+  auto byId = [](const auto& a, const auto& b) { return a.Id < b.Id; };
+  std::stable_sort(asset.lines.begin(), asset.lines.end(), byId);
+  std::stable_sort(asset.headers.begin(), asset.headers.end(), byId);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) throw Error(fmt::format("{}: no such file", path.string()));
+  if (std::filesystem::is_directory(status)) throw Error(fmt::format("{}: is a folder, not a file", path.string()));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error(fmt::format("{}: cannot be read", path.string()));
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) throw Error(fmt::format("{}: read failed", path.string()));
+  return std::move(ss).str();
+}
+
+void WriteFile(const std::filesystem::path& path, std::string_view text) {
+  std::error_code ec;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  if (ec) throw Error(fmt::format("{}: cannot create its folder: {}", path.string(), ec.message()));
+  auto tmp = path;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) throw Error(fmt::format("{}: cannot be written", tmp.string()));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) throw Error(fmt::format("{}: write failed", tmp.string()));
+  }
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    throw Error(fmt::format("{}: cannot be replaced", path.string()));
+  }
+}
+
+}  // namespace content
+
+namespace content {
+namespace {
+
+std::string Show(const std::string& s) { return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+std::string Show(int v) { return std::to_string(v); }
+std::string Show(bool v) { return v ? "true" : "false"; }
+
+template <class Rec, class Fields>
+void DiffList(const std::vector<Rec>& a, const std::vector<Rec>& b, const char* what, const std::string& aName,
+              const std::string& bName, std::vector<std::string>& out, Fields fields) {
+  std::map<int, std::vector<const Rec*>> byIdA, byIdB;
+  for (const Rec& r : a) byIdA[r.Id].push_back(&r);
+  for (const Rec& r : b) byIdB[r.Id].push_back(&r);
+  std::set<int> ids;
+  for (const auto& [id, v] : byIdA) ids.insert(id);
+  for (const auto& [id, v] : byIdB) ids.insert(id);
+  for (int id : ids) {
+    const auto& va = byIdA[id];
+    const auto& vb = byIdB[id];
+    for (std::size_t k = 0; k < std::max(va.size(), vb.size()); ++k) {
+      if (k >= va.size()) {
+        out.push_back(fmt::format("{} {}: only in {}", what, id, bName));
+      } else if (k >= vb.size()) {
+        out.push_back(fmt::format("{} {}: only in {}", what, id, aName));
+      } else if (!(*va[k] == *vb[k])) {
+        std::vector<std::string> parts;
+        fields(*va[k], *vb[k], parts);
+        out.push_back(fmt::format("{} {}: {} ({} vs {})", what, id, fmt::join(parts, ", "), aName, bName));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> DiffAssets(const ChatAsset& a, const ChatAsset& b, const std::string& aName,
+                                    const std::string& bName, std::size_t limit) {
+  std::vector<std::string> out;
+  if (a == b) return out;
+  auto field = [](std::vector<std::string>& parts, const char* name, const auto& x, const auto& y) {
+    if (!(x == y)) parts.push_back(fmt::format("{} {} vs {}", name, Show(x), Show(y)));
+  };
+  DiffList(a.lines, b.lines, "record", aName, bName, out, [&](const ChatLine& x, const ChatLine& y, auto& parts) {
+    field(parts, "Chat", x.Chat, y.Chat);
+    field(parts, "IsPlayer", x.IsPlayer, y.IsPlayer);
+    field(parts, "IsLast", x.IsLast, y.IsLast);
+    field(parts, "Num", x.Num, y.Num);
+    field(parts, "Index", x.Index, y.Index);
+    field(parts, "ChatType", x.ChatType, y.ChatType);
+  });
+  DiffList(a.headers, b.headers, "header", aName, bName, out,
+           [&](const LevelHeader& x, const LevelHeader& y, auto& parts) {
+             field(parts, "Tiltle", x.Tiltle, y.Tiltle);
+             field(parts, "NPCName", x.NPCName, y.NPCName);
+             field(parts, "NpcIcon", x.NpcIcon, y.NpcIcon);
+             field(parts, "PlayerIcon", x.PlayerIcon, y.PlayerIcon);
+           });
+  if (out.empty()) out.push_back("the same records, listed in a different order");
+  if (out.size() > limit) {
+    std::size_t more = out.size() - limit;
+    out.resize(limit);
+    out.push_back(fmt::format("... and {} more differences", more));
+  }
+  return out;
+}
+
+}  // namespace content

@@ -1,0 +1,116 @@
+#include "tools/content/lint.h"
+
+#include <algorithm>
+#include <map>
+
+#include <fmt/format.h>
+
+namespace content {
+
+int LintReport::Errors() const {
+  return static_cast<int>(std::count_if(issues.begin(), issues.end(), [](const Issue& i) { return !i.warning; }));
+}
+
+int LintReport::Warnings() const { return static_cast<int>(issues.size()) - Errors(); }
+
+LintReport Lint(const ChatAsset& asset, const std::optional<SpriteLists>& sprites) {
+  LintReport report;
+  auto& out = report.issues;
+  const int n = static_cast<int>(asset.headers.size());
+  auto inLevels = [&](int id) { return id >= 1 && id <= n; };
+  auto levelOf = [&](int id) -> std::optional<int> {
+    if (id < 101 || id % 100 == 0 || !inLevels(id / 100)) return std::nullopt;
+    return id / 100;
+  };
+  auto error = [&](std::optional<int> level, std::optional<int> step, const char* rule, std::string text) {
+    out.push_back({false, level, step, rule, std::move(text)});
+  };
+  auto warn = [&](std::optional<int> level, std::optional<int> step, const char* rule, std::string text) {
+    out.push_back({true, level, step, rule, std::move(text)});
+  };
+
+  // Headers: exactly 1..N.
+  if (n == 0) error(std::nullopt, std::nullopt, "header-ids", "the asset has no level headers");
+  std::map<int, int> headerCount;
+  for (const LevelHeader& h : asset.headers) ++headerCount[h.Id];
+  for (const auto& [id, count] : headerCount) {
+    if (!inLevels(id))
+      error(std::nullopt, std::nullopt, "header-ids", fmt::format("header Id {} is outside 1..{}", id, n));
+    else if (count > 1)
+      error(id, std::nullopt, "duplicate-id", fmt::format("header Id {} is used by {} headers", id, count));
+  }
+  for (int l = 1; l <= n; ++l)
+    if (!headerCount.count(l)) error(l, std::nullopt, "header-ids", fmt::format("no header has Id {}", l));
+
+  // Duplicate line Ids, each reported once.
+  LineIndex index(asset);
+  std::map<int, bool> seen;
+  for (const ChatLine& line : asset.lines) {
+    if (seen[line.Id] || index.Count(line.Id) < 2) continue;
+    seen[line.Id] = true;
+    auto level = levelOf(line.Id);
+    error(level, level ? std::optional<int>(line.Id % 100) : std::nullopt, "duplicate-id",
+          fmt::format("Id {} is used by {} records", line.Id, index.Count(line.Id)));
+  }
+
+  // The walk of each level.
+  std::vector<LevelWalk> walks;
+  for (int l = 1; l <= n; ++l) {
+    walks.push_back(WalkLevel(index, l));
+    const LevelWalk& w = walks.back();
+    out.insert(out.end(), w.issues.begin(), w.issues.end());
+    if (w.won == 0) error(l, std::nullopt, "win-and-fail", "no path wins the level");
+    if (w.failed == 0) error(l, std::nullopt, "win-and-fail", "no path fails the level");
+    const ChatLine* opening = index.Find(static_cast<long long>(l) * 100 + 1);
+    if (opening && !opening->IsPlayer && (opening->IsLast == 1 || opening->IsLast == 2))
+      warn(l, 1, "opening-ending",
+           fmt::format("the opening line has IsLast {}, which the game ignores there", opening->IsLast));
+  }
+
+  // Sprite ranges.
+  if (sprites) {
+    for (const LevelHeader& h : asset.headers) {
+      std::optional<int> level = inLevels(h.Id) ? std::optional<int>(h.Id) : std::nullopt;
+      std::string who = level ? "" : fmt::format("header {}: ", h.Id);
+      for (auto [field, value] : {std::pair{"NpcIcon", h.NpcIcon}, std::pair{"PlayerIcon", h.PlayerIcon}}) {
+        if (value < 0 || static_cast<std::size_t>(value) >= sprites->icons)
+          error(level, std::nullopt, "icon-range",
+                fmt::format("{}{} {} is outside IconList ({} entries)", who, field, value, sprites->icons));
+      }
+    }
+    for (const LevelWalk& w : walks) {
+      for (int id : w.offered) {
+        const ChatLine& opt = *index.Find(id);
+        if (opt.ChatType < 0 || static_cast<std::size_t>(opt.ChatType) >= sprites->recalls)
+          error(w.level, id % 100, "chattype-range",
+                fmt::format("ChatType {} is outside RecallList ({} entries)", opt.ChatType, sprites->recalls));
+      }
+    }
+  } else {
+    report.notes.push_back("sprite lists not found; IconList and RecallList range checks skipped");
+  }
+
+  // Records the game never shows.
+  std::map<int, bool> reported;
+  for (const ChatLine& line : asset.lines) {
+    if (reported[line.Id]) continue;
+    reported[line.Id] = true;
+    auto level = levelOf(line.Id);
+    if (!level) {
+      warn(std::nullopt, std::nullopt, "unreachable",
+           fmt::format("record {} lies outside every level (levels 1..{}, steps 1..99)", line.Id, n));
+      continue;
+    }
+    const LevelWalk& w = walks[*level - 1];
+    if (!w.shown.count(line.Id) && !w.offered.count(line.Id))
+      warn(level, line.Id % 100, "unreachable", fmt::format("record {} is never reached by the chat walk", line.Id));
+  }
+
+  std::stable_sort(out.begin(), out.end(), [](const Issue& a, const Issue& b) {
+    auto key = [](const Issue& i) { return std::pair{i.level.value_or(0), i.step.value_or(0)}; };
+    return key(a) < key(b);
+  });
+  return report;
+}
+
+}  // namespace content
