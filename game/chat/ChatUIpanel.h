@@ -1,0 +1,94 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "chat/ChatMessage.h"
+#include "chat/Sheet1_DefaultConfig.h"
+#include "engine/engine.h"
+#include "engine/ui/widgets.h"
+#include "frame/BasePanel.h"
+
+// Content that breaks the walk's rules, met while a level is played.
+class ChatContentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Plays one level: the header and tip card, the tap to begin, then the
+// conversation as bubble rows with one or two reply buttons after each NPC
+// line, until an NPC line ends the level.
+class ChatUIpanel : public BasePanel {
+ public:
+  // ---- set in the scene ----
+  eng::Ref<eng::Button> Btn_Select1, Btn_Select2;
+  eng::Ref<eng::Label> BtnText1, BtnText2;
+  eng::Ref<eng::ParticleEffect> Btn1_1, Btn1_2;  // on the first button: _1 fatal reply, _2 otherwise
+  eng::Ref<eng::ParticleEffect> Btn2_1, Btn2_2;
+  eng::Ref<ChatMessage> Chat;        // the bubble row template
+  eng::Ref<eng::Transform> Contect;  // the rows' container, raised to scroll
+  eng::Ref<eng::SceneObject> Tip;
+  eng::Ref<eng::Label> TipText;
+  eng::Ref<eng::SceneObject> TiptoBegin;
+  eng::Ref<eng::Label> Level;
+  eng::Ref<eng::Label> NpcName;
+  eng::Ref<eng::Image> NpcIcon;
+  eng::Ref<eng::SceneObject> LoadingText;
+  eng::Ref<eng::Button> btn_MoreGame;
+
+  // ---- cached when created ----
+  eng::Ref<eng::Image> Btn1Image, Btn2Image;
+  eng::Ref<eng::AlphaGroup> LevelGroup;
+
+  // ---- conversation state ----
+  int LevelIndex = 0;  // content level being played, 1..N
+  int Time = 0;        // step of the record reached last: the last NPC line or the chosen reply
+  Sheet1_DefaultConfig Npc;     // the NPC line shown last
+  Sheet1_DefaultConfig Player;  // the reply chosen last
+  eng::Sprite _NpcSprite, _PlayerSprite;
+  bool FristInit = true;  // no NPC line shown yet in this conversation
+  bool IsEnd = false;     // the NPC line shown last ends the level
+  bool IsBegin = true;    // taps are ignored
+  std::vector<eng::Ref<ChatMessage>> _chatMessages;  // oldest first
+
+  void OpenPanel() override;
+  void ClosePanel() override;
+  void BtnOnClick_Select1();
+  void BtnOnClick_Select2();
+
+  void OnCreate() override;
+  void OnFrame(float dt) override;
+  static void Describe(eng::TypeBuilder<ChatUIpanel>& t);
+
+  // The marked text of a reply button.
+  static std::string MarkedText(const Sheet1_DefaultConfig& option);
+  // Where the rows' container goes when the n-th row has been added (unchanged below 6).
+  static bool ContainerPositionFor(int rows, eng::Vec3& position);
+  // A bubble's background for a label of that size.
+  static eng::Vec2 BubbleSize(eng::Vec2 labelSize) { return {labelSize.x + 30, labelSize.y + 10}; }
+
+ private:
+  void BtnOnClick_MoreGame();
+  void UpdateLevelIndex();
+  void GetMesBegin();
+  void TipMove(bool IsBeginNow);
+  void CheckChatBegin();
+  void NPCChatInit();
+  void PlayerChoose();
+  void InitPlayerChat(int index);
+  void CheckLast(bool IsWin);
+  void InitChatModule(bool IsPlayer);
+  void UpdateChat(ChatMessage& chat, bool IsPlayer);
+  void ClearGarbage();
+  void TakeReply(int k, eng::ParticleEffect* fatal, eng::ParticleEffect* ordinary);
+  eng::Routine WaitNpc(int Data);
+
+  const Sheet1_DefaultConfig& Line(int key) const;
+  const eng::Sprite& SpriteAt(const std::vector<eng::Sprite>& list, int index, const char* listName) const;
+  // Runs a step of the level; broken content ends the level instead of freezing the chat.
+  template <class Fn>
+  void Safely(Fn&& step);
+  void Abandon(const std::exception& e);
+
+  eng::Vec3 contectStart_{};  // the rows' container position in the scene
+};

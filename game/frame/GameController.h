@@ -1,0 +1,24 @@
+#pragma once
+#include "engine/engine.h"
+
+// The game scene's controller: loads the chat tables, counts play time,
+// sends the back key to the host's exit screen and saves the player record
+// whenever the app loses or regains focus and when it quits.
+class GameController : public eng::Component {
+ public:
+  static GameController* Instance() { return instance_.get(); }
+
+  float _timer = 0;  // seconds towards the next whole second of play; the excess of a long frame is dropped
+
+  void AddLevel();
+
+  void OnCreate() override;
+  void OnFirstActive() override;
+  void OnFrame(float dt) override;
+  void OnAppQuit() override;
+  void OnAppFocus(bool focused) override;
+  static void Describe(eng::TypeBuilder<GameController>& t) { t.Field("_timer", &GameController::_timer); }
+
+ private:
+  static inline eng::Ref<GameController> instance_;
+};
