@@ -5,6 +5,7 @@
 // siblings on top); hit tests walk it backwards.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/math.h"
@@ -38,8 +39,6 @@ class Image : public Component {
   bool raycastTarget = true;  // takes part in hit tests
 };
 
-enum class TextAlign { Left = 0, Center = 1, Right = 2 };
-
 // Rich-text label. Colour tags in the text are kept as text (drawn literally);
 // the layout is the engine's own, so headless and windowed runs agree.
 class Label : public Component {
@@ -50,6 +49,9 @@ class Label : public Component {
   // fitToText is set, sets the object's RectSize to the measured size.
   void RebuildLayout();
   // Size of the laid-out text (width of the widest line, height of all lines).
+  // This and Layout() lay the text out again first when the text or a layout
+  // field (fontSize, wrapWidth, align) changed, fitting the RectSize too.
+  // A missing font throws (see text_layout.h).
   Vec2 MeasuredSize();
   const TextLayout& Layout();
   static void Describe(TypeBuilder<Label>& t);
@@ -63,10 +65,16 @@ class Label : public Component {
   bool raycastTarget = false;
 
  private:
+  // The text or a layout field changed since the last layout.
+  bool Stale() const;
+  // Lays out when stale; fits the RectSize when it laid out or when asked.
+  void Refresh(bool fit);
+
   TextLayout layout_;
   bool dirty_ = true;
   std::string laidOutText_;
   float laidOutSize_ = 0, laidOutWrap_ = 0;
+  TextAlign laidOutAlign_ = TextAlign::Center;
 };
 
 class Button : public Component {
@@ -100,7 +108,8 @@ class AlphaGroup : public Component {
 };
 
 // Stand-in for a particle effect: it can be shown, played and stopped, and
-// draws a simple burst while playing.
+// draws a simple burst while playing. A play ends by itself after `duration`
+// seconds of game time (duration <= 0: plays until stopped).
 class ParticleEffect : public Component {
  public:
   void Play();
@@ -119,12 +128,14 @@ class ParticleEffect : public Component {
   double startedAt_ = 0;
 };
 
-// Lays its active children out top to bottom by their RectSize heights.
+// Lays its active children out top to bottom by their RectSize heights
+// (times their local y scale), from its own rectangle's top edge (its
+// position when it has no RectSize) down; x positions are left alone.
 class VerticalStack : public Component {
  public:
   void LayoutNow();
   static void Describe(TypeBuilder<VerticalStack>& t);
-  void OnLateFrame(float dt) override { LayoutNow(); }
+  void OnLateFrame(float /*dt*/) override { LayoutNow(); }
 
   float spacing = 0;
   float paddingTop = 0;
@@ -145,7 +156,10 @@ struct Rect {
 
 // Registers the widget types with the component registry.
 void RegisterWidgets();
-// Adds the input-stage event dispatch (press and release on the same button = click).
+// Adds the input-stage event dispatch (press and release on the same button =
+// click) and a late-stage pass that lays out changed labels and the vertical
+// stacks. Once per engine. Mouse button 0 and touch 0 are one primary pointer
+// (a frontend may send both for one press); other fingers are pointers of their own.
 void Install(Engine& engine);
 
 // World rectangle of an object with a RectSize (size 0 when it has none).
@@ -158,7 +172,38 @@ float EffectiveAlpha(const SceneObject& object);
 SceneObject* HitTest(Vec2 worldPoint);
 bool IsPointerOverUI(Vec2 worldPoint);
 // The Button that a click at a world point would reach (the hit object's own or its nearest ancestor's).
+// Switched-off Buttons are passed over; a non-interactable one still takes the click (and ignores it).
 Button* ButtonAt(Vec2 worldPoint);
+
+// Intersection of the rectangles of the ClipRects on the object and above it;
+// false when none applies.
+bool ClipOf(const SceneObject& object, Rect& clip);
+// World point of the top-left corner of a label's text block (see
+// text_layout.h): the block sits in the label's rectangle by its alignment,
+// centred vertically. Layout units times the world scale give world units.
+Vec2 TextBlockTopLeft(Label& label);
+
+// ---- clicking by name (the scenario runner's `click PATH`) ----
+
+// The first object in hierarchy order among shown (active-in-hierarchy)
+// objects whose name is the pattern's last part and whose ancestors include
+// the other parts in order, not necessarily adjacent ("LevelPanel/Btn").
+// With includeHidden, inactive objects are searched too.
+SceneObject* FindByPath(std::string_view pattern, bool includeHidden = false);
+// Where a user would press the object: the centre of its world rectangle.
+Vec2 ClickPoint(const SceneObject& object);
+
+enum class ClickRefusal {
+  None,          // a click at ClickPoint would reach the object's Button
+  NotFound,      // no object matches the pattern
+  Hidden,        // only inactive objects match
+  NotClickable,  // no Button, or it cannot be clicked (switched off, not interactable, raycasts blocked)
+  Covered,       // something else takes a press at its click point (or nothing does)
+};
+// "not found", "hidden", "not clickable", "covered" ("" for None).
+std::string_view ClickRefusalText(ClickRefusal refusal);
+ClickRefusal WhyClickIgnored(const SceneObject& object);
+ClickRefusal WhyClickIgnored(std::string_view pattern);
 
 }  // namespace ui
 }  // namespace eng

@@ -1,0 +1,321 @@
+#include "engine/ui/text_layout.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
+
+#include <algorithm>
+#include <bit>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace eng {
+namespace {
+
+// One font for the whole process; FreeType faces are not thread-safe, so
+// every use holds the mutex.
+struct FontState {
+  std::mutex mutex;
+  std::string path = kDefaultFontPath;
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  // key: bits of the font size (high 32) and the code point (low 32)
+  std::unordered_map<std::uint64_t, float> advances;
+
+  ~FontState() { Close(); }
+
+  void Close() {
+    if (face) FT_Done_Face(face);
+    face = nullptr;
+    if (library) FT_Done_FreeType(library);
+    library = nullptr;
+    advances.clear();
+  }
+
+  void EnsureOpen() {
+    if (face) return;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      throw std::runtime_error("font file " + path +
+                               " not found: install the Debian package fonts-wqy-microhei (scripts/deps) "
+                               "or set another font path");
+    }
+    if (!library && FT_Init_FreeType(&library) != 0) {
+      library = nullptr;
+      throw std::runtime_error("FreeType could not start");
+    }
+    FT_Error err = FT_New_Face(library, path.c_str(), kFontFaceIndex, &face);
+    if (err != 0) {
+      face = nullptr;
+      throw std::runtime_error("cannot read font " + path + " (FreeType error " + std::to_string(err) + ")");
+    }
+    if (face->units_per_EM == 0) {
+      FT_Done_Face(face);
+      face = nullptr;
+      throw std::runtime_error("font " + path + " has no scalable outlines");
+    }
+  }
+
+  float Scale(float fontSize) const { return fontSize / static_cast<float>(face->units_per_EM); }
+
+  FontMetrics Metrics(float fontSize) {
+    EnsureOpen();
+    float k = Scale(fontSize);
+    FontMetrics m;
+    m.ascent = static_cast<float>(face->ascender) * k;
+    m.descent = static_cast<float>(-face->descender) * k;
+    m.lineHeight = std::max(static_cast<float>(face->height) * k, m.ascent + m.descent);
+    return m;
+  }
+
+  float Advance(char32_t cp, float fontSize) {
+    std::uint64_t key = (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(fontSize)) << 32) | cp;
+    if (auto it = advances.find(key); it != advances.end()) return it->second;
+    EnsureOpen();
+    float value;
+    if (cp == U'\t') {
+      value = 4 * Advance(U' ', fontSize);
+    } else {
+      FT_UInt glyph = FT_Get_Char_Index(face, cp);
+      FT_Fixed units = 0;
+      // Unscaled advances keep layout independent of hinting and pixel grids.
+      if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &units) != 0) units = 0;
+      value = static_cast<float>(units) * Scale(fontSize);
+    }
+    advances.emplace(key, value);
+    return value;
+  }
+};
+
+FontState& Font() {
+  static FontState state;
+  return state;
+}
+
+struct BreakIteratorCloser {
+  void operator()(UBreakIterator* it) const { ubrk_close(it); }
+};
+
+UBreakIterator& LineBreaker() {
+  thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> it;
+  if (!it) {
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* made = ubrk_open(UBRK_LINE, "zh", nullptr, 0, &status);
+    if (U_FAILURE(status) || !made) {
+      throw std::runtime_error(std::string("ICU line breaking is unavailable: ") + u_errorName(status));
+    }
+    it.reset(made);
+  }
+  return *it;
+}
+
+struct Char {
+  char32_t cp;
+  std::uint32_t offset;  // in the paragraph
+  float advance;
+  bool canBreakBefore;
+};
+
+bool Hangs(char32_t cp) { return cp == U' ' || cp == U'\t'; }
+
+// Marks the characters before which ICU allows a line break.
+void MarkBreaks(std::string_view paragraph, std::vector<Char>& chars) {
+  if (chars.size() < 2) return;
+  UErrorCode status = U_ZERO_ERROR;
+  UText* text = utext_openUTF8(nullptr, paragraph.data(), static_cast<int64_t>(paragraph.size()), &status);
+  UBreakIterator& it = LineBreaker();
+  ubrk_setUText(&it, text, &status);
+  if (U_FAILURE(status)) {
+    utext_close(text);
+    throw std::runtime_error(std::string("ICU line breaking failed: ") + u_errorName(status));
+  }
+  std::vector<bool> at(paragraph.size() + 1, false);
+  for (int32_t p = ubrk_first(&it); p != UBRK_DONE; p = ubrk_next(&it)) {
+    if (p >= 0 && static_cast<std::size_t>(p) <= paragraph.size()) at[static_cast<std::size_t>(p)] = true;
+  }
+  // Detach the iterator from the text before it goes away.
+  static const char kEmpty[] = "";
+  UText* empty = utext_openUTF8(nullptr, kEmpty, 0, &status);
+  ubrk_setUText(&it, empty, &status);
+  utext_close(empty);
+  utext_close(text);
+  for (std::size_t i = 1; i < chars.size(); ++i) chars[i].canBreakBefore = at[chars[i].offset];
+}
+
+// Appends the line made of chars[begin, end) of the paragraph.
+void EmitLine(TextLayout& out, std::string_view paragraph, const std::vector<Char>& chars, std::size_t begin,
+              std::size_t end, bool trimHanging) {
+  if (trimHanging) {
+    while (end > begin && Hangs(chars[end - 1].cp)) --end;
+  }
+  TextLine line;
+  std::uint32_t from = begin < chars.size() ? chars[begin].offset : static_cast<std::uint32_t>(paragraph.size());
+  std::uint32_t to = end < chars.size() ? chars[end].offset : static_cast<std::uint32_t>(paragraph.size());
+  if (end <= begin) to = from;
+  line.text = std::string(paragraph.substr(from, to - from));
+  float x = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    line.glyphs.push_back({chars[i].cp, chars[i].offset - from, x, chars[i].advance});
+    x += chars[i].advance;
+  }
+  line.width = x;
+  out.lines.push_back(std::move(line));
+}
+
+void LayoutParagraph(TextLayout& out, std::string_view paragraph, float wrap, FontState& font) {
+  std::vector<Char> chars;
+  for (std::size_t i = 0; i < paragraph.size();) {
+    auto offset = static_cast<std::uint32_t>(i);
+    char32_t cp = DecodeUtf8(paragraph, i);
+    chars.push_back({cp, offset, font.Advance(cp, out.fontSize), false});
+  }
+  if (wrap <= 0) {
+    EmitLine(out, paragraph, chars, 0, chars.size(), false);
+    return;
+  }
+  MarkBreaks(paragraph, chars);
+  // Greedy: a line takes characters while they fit; at an overflow it ends at
+  // the last break opportunity, or, when the line has none, just before the
+  // character that overflows. Spaces never overflow: they hang at the end.
+  constexpr float kSlack = 1e-3f;
+  std::size_t lineStart = 0, lastBreak = 0;
+  float x = 0;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    if (i > lineStart && chars[i].canBreakBefore) lastBreak = i;
+    while (i > lineStart && !Hangs(chars[i].cp) && x + chars[i].advance > wrap + kSlack) {
+      std::size_t at = lastBreak > lineStart ? lastBreak : i;
+      EmitLine(out, paragraph, chars, lineStart, at, true);
+      lineStart = at;
+      x = 0;
+      lastBreak = 0;
+      for (std::size_t j = lineStart; j < i; ++j) {
+        if (j > lineStart && chars[j].canBreakBefore) lastBreak = j;
+        x += chars[j].advance;
+      }
+      if (i > lineStart && chars[i].canBreakBefore) lastBreak = i;
+    }
+    x += chars[i].advance;
+  }
+  EmitLine(out, paragraph, chars, lineStart, chars.size(), false);
+}
+
+}  // namespace
+
+char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b0 = byte(i);
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  int len = 0;
+  char32_t cp = 0, min = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2, cp = b0 & 0x1F, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3, cp = b0 & 0x0F, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4, cp = b0 & 0x07, min = 0x10000;
+  } else {
+    ++i;
+    return U'\uFFFD';
+  }
+  if (i + static_cast<std::size_t>(len) > s.size()) {
+    ++i;
+    return U'\uFFFD';
+  }
+  for (int k = 1; k < len; ++k) {
+    unsigned char b = byte(i + static_cast<std::size_t>(k));
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return U'\uFFFD';
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return U'\uFFFD';
+  }
+  i += static_cast<std::size_t>(len);
+  return cp;
+}
+
+TextLayout LayoutText(std::string_view utf8, const TextStyle& style) {
+  FontState& font = Font();
+  std::lock_guard lock(font.mutex);
+  TextLayout out;
+  out.fontSize = style.fontSize;
+  FontMetrics m = font.Metrics(style.fontSize);
+  out.lineHeight = m.lineHeight;
+  out.ascent = m.ascent;
+  out.descent = m.descent;
+  if (utf8.empty()) return out;
+
+  std::size_t start = 0;
+  while (true) {
+    std::size_t nl = utf8.find('\n', start);
+    std::string_view paragraph = utf8.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
+    LayoutParagraph(out, paragraph, style.wrapWidth, font);
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+
+  for (const auto& line : out.lines) out.width = std::max(out.width, line.width);
+  float gapAbove = (m.lineHeight - m.ascent - m.descent) / 2;
+  for (std::size_t i = 0; i < out.lines.size(); ++i) {
+    TextLine& line = out.lines[i];
+    line.top = static_cast<float>(i) * m.lineHeight;
+    line.baseline = line.top + gapAbove + m.ascent;
+    if (style.align == TextAlign::Center) line.x = (out.width - line.width) / 2;
+    else if (style.align == TextAlign::Right) line.x = out.width - line.width;
+    for (auto& g : line.glyphs) g.x += line.x;
+  }
+  out.height = static_cast<float>(out.lines.size()) * m.lineHeight;
+  return out;
+}
+
+void SetFontPath(std::string path) {
+  FontState& font = Font();
+  std::lock_guard lock(font.mutex);
+  font.Close();
+  font.path = std::move(path);
+}
+
+std::string FontPath() {
+  FontState& font = Font();
+  std::lock_guard lock(font.mutex);
+  return font.path;
+}
+
+void LoadFont() {
+  FontState& font = Font();
+  std::lock_guard lock(font.mutex);
+  font.EnsureOpen();
+}
+
+FontMetrics FontMetricsAt(float fontSize) {
+  FontState& font = Font();
+  std::lock_guard lock(font.mutex);
+  return font.Metrics(fontSize);
+}
+
+float GlyphAdvance(char32_t codePoint, float fontSize) {
+  FontState& font = Font();
+  std::lock_guard lock(font.mutex);
+  return font.Advance(codePoint, fontSize);
+}
+
+std::size_t CachedAdvanceCount() {
+  FontState& font = Font();
+  std::lock_guard lock(font.mutex);
+  return font.advances.size();
+}
+
+}  // namespace eng
