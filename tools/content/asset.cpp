@@ -45,10 +45,10 @@ json ParseJson(std::string_view text, const std::string& file) {
 }
 
 const json& RequireList(const json& root, const char* name, const std::string& file) {
-  if (!root.is_object()) throw Error(fmt::format("{}: the top level is a {}, not an object", file, root.type_name()));
+  if (!root.is_object()) throw Error(fmt::format("{}: expected an object at the top level, got {}", file, root.type_name()));
   auto it = root.find(name);
   if (it == root.end()) throw Error(fmt::format("{}: has no {} list", file, name));
-  if (!it->is_array()) throw Error(fmt::format("{}: {} is a {}, not a list", file, name, it->type_name()));
+  if (!it->is_array()) throw Error(fmt::format("{}: expected {} to be a list, got {}", file, name, it->type_name()));
   return *it;
 }
 
@@ -58,7 +58,7 @@ class RecordReader {
   RecordReader(const json& rec, const std::string& file, const char* list, std::size_t index)
       : rec_(rec), file_(file), list_(list), index_(index) {
     if (!rec.is_object())
-      throw Error(fmt::format("{}: {}[{}]: the record is a {}, not an object", file, list, index, rec.type_name()));
+      throw Error(fmt::format("{}: {}[{}]: expected a record (an object), got {}", file, list, index, rec.type_name()));
   }
 
   int Int(const char* field) {

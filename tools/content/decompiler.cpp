@@ -13,11 +13,11 @@
 namespace content {
 namespace {
 
-// Levels beyond this get no file of their own; their records go to the last
-// file's orphans with their full Id.
+// One file per header, up to this many; records of levels without a file go
+// to the last file's orphans with their full Id.
 constexpr int kMaxLevels = 999;
 
-int LevelOf(int id) { return (id >= 101 && id % 100 != 0 && id / 100 <= kMaxLevels) ? id / 100 : 0; }
+int LevelOf(int id) { return (id >= 101 && id % 100 != 0) ? id / 100 : 0; }
 
 class LevelBuilder {
  public:
@@ -132,7 +132,6 @@ std::vector<SourceFile> Decompile(const ChatAsset& asset) {
   int levels = static_cast<int>(asset.headers.size());
   for (const LevelHeader& h : asset.headers)
     if (h.Id >= 1 && h.Id <= kMaxLevels) levels = std::max(levels, h.Id);
-  for (const ChatLine& l : asset.lines) levels = std::max(levels, LevelOf(l.Id));
   if (levels == 0 && !asset.lines.empty()) levels = 1;
 
   std::unordered_map<int, std::size_t> first;

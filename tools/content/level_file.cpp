@@ -98,6 +98,8 @@ std::optional<std::string_view> HeaderKey(std::string_view rest) {
   return key;
 }
 
+constexpr std::size_t kMaxDepth = 200;
+
 class Parser {
  public:
   Parser(std::string_view text, const std::string& file) : text_(text), file_(file) { out_.file = file; }
@@ -253,6 +255,9 @@ class Parser {
 
   void Attach(int index, std::size_t indent) {
     while (!stack_.empty() && stack_.back().indent >= indent) stack_.pop_back();
+    // A level has at most 99 records, so deeper nesting is a mistake (and would
+    // only cost stack further on).
+    if (stack_.size() >= kMaxDepth) Fail(indent, fmt::format("nested more than {} lines deep", kMaxDepth));
     std::optional<std::size_t>& siblings = stack_.empty() ? topIndent_ : childIndent_[stack_.back().node];
     if (siblings && *siblings != indent)
       Fail(indent, fmt::format("indented {} spaces, but the line it sits beside is indented {}", indent, *siblings));

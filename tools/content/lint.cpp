@@ -107,7 +107,8 @@ LintReport Lint(const ChatAsset& asset, const std::optional<SpriteLists>& sprite
   }
 
   std::stable_sort(out.begin(), out.end(), [](const Issue& a, const Issue& b) {
-    auto key = [](const Issue& i) { return std::pair{i.level.value_or(0), i.step.value_or(0)}; };
+    // Asset-wide issues first; within a level, level-wide ones after the steps.
+    auto key = [](const Issue& i) { return std::pair{i.level.value_or(0), i.step.value_or(1000)}; };
     return key(a) < key(b);
   });
   return report;
