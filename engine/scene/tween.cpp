@@ -181,6 +181,8 @@ TweenPtr Play(TweenPtr t) {
   return t;
 }
 
+unsigned long long CurrentFrame() { return Engine::HasCurrent() ? Engine::Current().FrameCount() : 0; }
+
 }  // namespace
 
 namespace tween {
@@ -213,9 +215,18 @@ void TweenManager::Remove(const Tween* tween) {
   std::erase_if(tweens_, [&](const TweenPtr& t) { return t.get() == tween; });
 }
 
+void TweenManager::Add(const TweenPtr& tween) {
+  tween->createdFrame_ = CurrentFrame();
+  tweens_.push_back(tween);
+}
+
 void TweenManager::Update(float dt) {
   auto snapshot = tweens_;
-  for (auto& t : snapshot) t->Advance(dt);
+  std::uint64_t frame = CurrentFrame();
+  for (auto& t : snapshot) {
+    if (t->createdFrame_ == frame && frame != 0) continue;  // made during this frame: it starts with the next one
+    t->Advance(dt);
+  }
   std::erase_if(tweens_, [](const TweenPtr& t) { return !t->IsActive(); });
 }
 

@@ -63,6 +63,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
   bool hasTarget_ = false;
   bool begun_ = false;
   bool inSequence_ = false;
+  friend class TweenManager;
+  unsigned long long createdFrame_ = 0;  // the frame loop skips a tween in the frame that made it
 };
 
 using TweenPtr = std::shared_ptr<Tween>;
@@ -100,7 +102,7 @@ void KillTweensOf(const SceneObject& target);
 
 class TweenManager {
  public:
-  void Add(const TweenPtr& tween) { tweens_.push_back(tween); }
+  void Add(const TweenPtr& tween);
   void Remove(const Tween* tween);
   void Update(float dt);
   void KillAll() { tweens_.clear(); }

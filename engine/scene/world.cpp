@@ -210,8 +210,6 @@ std::vector<SceneObject*> World::BuildObjects(const nlohmann::json& objects, con
           if (!node["active"].is_boolean()) throw std::runtime_error("\"active\" must be true or false");
           obj.activeSelf_ = node["active"].get<bool>();
         }
-        LoadContext* none = nullptr;
-        (void)none;
         if (node.contains("position")) {
           Vec3 p{};
           float xyz[3] = {0, 0, 0};

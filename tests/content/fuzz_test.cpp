@@ -1,5 +1,6 @@
 // Truncated, mutated and random inputs: the parsers throw content::Error or
 // succeed, nothing else; whatever parses survives the round trip and the checks.
+#include <climits>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -113,8 +114,9 @@ TEST(Fuzz, RandomAssetsRoundTrip) {
     int lines = static_cast<int>(rng() % 30);
     for (int l = 0; l < lines; ++l) {
       int id = pick(0, 1, 1, 2, 2, 3, 12) * 100 + pick(1, 1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, -1, 99, 100);
+      if (rng() % 50 == 0) id = pick(INT_MIN, INT_MAX);
       a.lines.push_back({id, texts[rng() % texts.size()], rng() % 2 == 0, pick(0, 0, 1, 2, 5, -1), pick(0, 1, 2, 3),
-                         pick(1, 1, 2, 2, 3, 0, -1, -3, 100), pick(0, 1, 2, 5, -1)});
+                         pick(1, 1, 2, 2, 3, 0, -1, -3, 100, INT_MAX, INT_MIN), pick(0, 1, 2, 5, -1, INT_MIN)});
     }
     Exercise(a, WriteChatAsset(a));
   }

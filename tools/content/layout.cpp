@@ -75,7 +75,7 @@ class Placer {
     NodeLayout& l = out_.nodes[n];
     l.placed = true;
     l.record.Id = node.attrs.id ? *node.attrs.id : number_ * 100 + *node.attrs.step;
-    l.defaultStep = l.record.Id - number_ * 100;
+    l.defaultStep = node.attrs.step.value_or(0);  // orphans keep what they say
     out_.order.push_back(n);
   }
 

@@ -333,7 +333,7 @@ class Parser {
 
   // Checks the keys against `allowed` and hands each value to `take`.
   template <class Take>
-  void ForEachAttr(const std::vector<AttrItem>& attrs, std::initializer_list<const char*> allowed, Take take) {
+  void ForEachAttr(const std::vector<AttrItem>& attrs, const std::vector<const char*>& allowed, Take take) {
     std::set<std::string> seen;
     for (const AttrItem& a : attrs) {
       bool ok = std::any_of(allowed.begin(), allowed.end(), [&](const char* k) { return a.key == k; });
@@ -358,8 +358,11 @@ class Parser {
   }
 
   void ApplyAttrs(Node& node, const std::vector<AttrItem>& attrs, bool orphan, std::size_t indent) {
-    auto allowed = orphan ? std::initializer_list<const char*>{"id", "step", "Chat", "IsLast", "Num", "Index", "ChatType"}
-                          : std::initializer_list<const char*>{"step", "Chat", "IsLast", "Num", "Index", "ChatType"};
+    // A list, not an initializer_list: a ternary over braced lists leaves the
+    // chosen one's array dead by the next statement.
+    static const std::vector<const char*> kOrphan{"id", "step", "Chat", "IsLast", "Num", "Index", "ChatType"};
+    static const std::vector<const char*> kPlaced{"step", "Chat", "IsLast", "Num", "Index", "ChatType"};
+    const std::vector<const char*>& allowed = orphan ? kOrphan : kPlaced;
     ForEachAttr(attrs, allowed, [&](const AttrItem& a) {
       if (a.key == "Chat") {
         if (!node.text.empty()) Fail(a.offset, "the text is given twice, on the line and as Chat");
