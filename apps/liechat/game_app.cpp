@@ -1,0 +1,64 @@
+#include "apps/liechat/game_app.h"
+
+#include <random>
+#include <stdexcept>
+
+#include "chat/LevelConfigData.h"
+#include "engine/base/platform.h"
+#include "engine/base/prefs.h"
+#include "engine/base/random.h"
+#include "engine/base/resources.h"
+#include "engine/ui/widgets.h"
+#include "frame/RegisterGameComponents.h"
+#include "platform/CollectInfoEvent.h"
+
+GameApp::GameApp(const AppOptions& options) {
+  auto root = eng::Resources::FindBuiltinRootFromExecutable();
+  if (root.empty()) throw std::runtime_error("cannot find the game's content folder next to the executable");
+  eng::Resources::SetBuiltinRoot(root);
+  eng::Resources::ClearOverlays();
+  for (const auto& overlay : options.overlays) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(overlay, ec))
+      throw std::runtime_error("--content " + overlay.string() + ": not a folder");
+    eng::Resources::AddOverlay(overlay);
+  }
+
+  dataDir_ = options.dataDir.empty() ? eng::Platform::DefaultPersistentDataPath() : options.dataDir;
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir_, ec);
+  if (ec) throw std::runtime_error("cannot create the data folder " + dataDir_.string() + ": " + ec.message());
+  eng::Platform::SetKind(eng::PlatformKind::Desktop);
+  eng::Platform::SetPersistentDataPath(dataDir_.string());
+  eng::Platform::SetApplicationDataPath(root.string());
+  eng::Platform::DetectDevice();
+  eng::Prefs::Open(dataDir_ / "prefs.json");
+
+  seed_ = options.seed ? *options.seed : std::random_device{}();
+  eng::Random::Seed(seed_);
+
+  eng::ui::RegisterWidgets();
+  RegisterGameComponents();
+  LevelConfigData::Unload();
+  CollectInfoEvent::ForgetHandles();
+
+  host_ = std::make_unique<java::RecordingBackend>();
+  previousHost_ = java::SetBackend(host_.get());
+  audio_ = std::make_unique<eng::SilentAudio>(eng::AudioItems::Load());
+  previousAudio_ = eng::SetAudioToolkit(audio_.get());
+  engine_ = std::make_unique<eng::Engine>();
+  eng::ui::Install(*engine_);
+}
+
+GameApp::~GameApp() {
+  engine_.reset();
+  eng::SetAudioToolkit(previousAudio_);
+  java::SetBackend(previousHost_);
+}
+
+void GameApp::Start() { engine_->Start(0); }
+
+void GameApp::RunFrame(float dt) {
+  engine_->RunFrame(dt);
+  audio_->Advance(dt);
+}

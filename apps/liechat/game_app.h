@@ -1,0 +1,53 @@
+#pragma once
+// Start-up shared by every way of running the game (headless scenario runs,
+// tests, the window): content roots, data folder, preferences, random seed,
+// component types, and the host and audio backends.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/silent/silent_audio.h"
+#include "engine/engine.h"
+#include "engine/java/recording/recording_backend.h"
+
+struct AppOptions {
+  std::vector<std::filesystem::path> overlays;  // --content, in order
+  std::string dataDir;                          // --data-dir; empty: the default folder
+  bool headless = false;
+  std::optional<std::string> script;      // --script FILE ("-" = stdin)
+  std::optional<std::string> transcript;  // --transcript FILE
+  std::optional<std::uint64_t> seed;      // --seed N
+};
+
+class GameApp {
+ public:
+  // Throws std::runtime_error with a message for the user when the content
+  // folder cannot be found or the data folder cannot be used.
+  explicit GameApp(const AppOptions& options);
+  ~GameApp();
+  GameApp(const GameApp&) = delete;
+  GameApp& operator=(const GameApp&) = delete;
+
+  eng::Engine& Engine() { return *engine_; }
+  java::RecordingBackend& Host() { return *host_; }
+  eng::SilentAudio& Audio() { return *audio_; }
+  std::uint64_t Seed() const { return seed_; }
+  const std::filesystem::path& DataDir() const { return dataDir_; }
+
+  // Loads the start scene.
+  void Start();
+  // One frame of game time; the audio backend follows it.
+  void RunFrame(float dt);
+
+ private:
+  std::filesystem::path dataDir_;
+  std::uint64_t seed_ = 0;
+  std::unique_ptr<java::RecordingBackend> host_;
+  std::unique_ptr<eng::SilentAudio> audio_;
+  java::Backend* previousHost_ = nullptr;
+  eng::AudioToolkit* previousAudio_ = nullptr;
+  std::unique_ptr<eng::Engine> engine_;
+};

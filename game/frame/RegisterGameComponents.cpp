@@ -1,0 +1,27 @@
+#include "frame/RegisterGameComponents.h"
+
+#include "chat/ChatController.h"
+#include "chat/ChatMessage.h"
+#include "chat/ChatUIpanel.h"
+#include "engine/scene/type_registry.h"
+#include "frame/BasePanel.h"
+#include "frame/GameController.h"
+#include "frame/UIManager.h"
+#include "panels/UIStartPanel.h"
+#include "platform/ADInterface.h"
+#include "platform/PlatformSetting.h"
+#include "util/sound/AudioManager.h"
+
+void RegisterGameComponents() {
+  using eng::Registry;
+  Registry::Register<BasePanel>("BasePanel");  // before the panels that derive from it
+  Registry::Register<ChatUIpanel>("ChatUIpanel");
+  Registry::Register<ChatMessage>("ChatMessage");
+  Registry::Register<UIManager>("UIManager");
+  Registry::Register<GameController>("GameController");
+  Registry::Register<ChatController>("ChatController");
+  Registry::Register<PlatformSetting>("PlatformSetting");
+  Registry::Register<ADInterface>("ADInterface");
+  Registry::Register<AudioManager>("AudioManager");
+  Registry::Register<UIStartPanel>("UIStartPanel");
+}

@@ -1,0 +1,97 @@
+#include "tools/scenario/runner.h"
+
+#include <cstdlib>
+
+#include "apps/liechat/game_app.h"
+#include "engine/ui/widgets.h"
+
+namespace scenario {
+namespace {
+
+float Number(const std::string& s) { return std::strtof(s.c_str(), nullptr); }
+
+}  // namespace
+
+void Runner::QueuePress(eng::Vec2 world, bool touch) {
+  auto& input = app_.Engine().GetInput();
+  if (touch) input.Queue({eng::InputEvent::Kind::TouchBegan, eng::Key::Other, world, 0});
+  input.Queue({eng::InputEvent::Kind::PointerDown, eng::Key::Other, world, 0});
+}
+
+void Runner::QueueRelease(eng::Vec2 world, bool touch) {
+  auto& input = app_.Engine().GetInput();
+  if (touch) input.Queue({eng::InputEvent::Kind::TouchEnded, eng::Key::Other, world, 0});
+  input.Queue({eng::InputEvent::Kind::PointerUp, eng::Key::Other, world, 0});
+}
+
+void Runner::Frame(float dt) {
+  app_.RunFrame(dt);
+  if (releasePending_) {
+    releasePending_ = false;
+    QueueRelease(releaseAt_, releaseTouch_);
+  }
+}
+
+void Runner::Execute(const Command& c) {
+  auto& engine = app_.Engine();
+  if (c.name == "step") {
+    step_ = Number(c.args[0]);
+  } else if (c.name == "wait") {
+    double target = engine.Now() + Number(c.args[0]);
+    while (engine.Now() < target - 1e-6 && !engine.QuitRequested()) Frame(step_);
+  } else if (c.name == "frame") {
+    Frame(c.args.empty() ? step_ : Number(c.args[0]));
+  } else if (c.name == "tap") {
+    eng::Vec2 screen = c.args.empty() ? eng::Vec2{360, 640} : eng::Vec2{Number(c.args[0]), Number(c.args[1])};
+    eng::Vec2 world = eng::Input::ScreenToWorld(screen);
+    QueuePress(world, true);
+    Frame(step_);
+    releasePending_ = true;  // released in the next frame that runs
+    releaseAt_ = world;
+    releaseTouch_ = true;
+  } else if (c.name == "click") {
+    const std::string& path = c.args[0];
+    auto refusal = eng::ui::WhyClickIgnored(path);
+    if (refusal == eng::ui::ClickRefusal::None) {
+      eng::Vec2 at = eng::ui::ClickPoint(*eng::ui::FindByPath(path));
+      transcript_.Write("input", "click " + path);
+      QueuePress(at, false);
+      QueueRelease(at, false);
+    } else {
+      transcript_.Write("input", "click " + path + " ignored (" + std::string(eng::ui::ClickRefusalText(refusal)) + ")");
+    }
+    Frame(step_);
+  } else if (c.name == "key") {
+    engine.GetInput().Queue({eng::InputEvent::Kind::KeyDown, eng::Key::Back, {}, 0});
+    Frame(step_);
+  } else if (c.name == "host") {
+    engine.PostHostMessage(c.args[0], c.args[1], c.args.size() > 2 ? c.args[2] : "");
+  } else if (c.name == "proxy") {
+    app_.Host().HostCallProxy(c.args[0], {java::Value(c.args[1]), java::Value(c.args[2])});
+  } else if (c.name == "hostcfg") {
+    app_.Host().Hostcfg(c.rest);
+  } else if (c.name == "focus") {
+    engine.SetFocus(c.args[0] == "true");
+  } else if (c.name == "state") {
+    transcript_.WriteState();
+  } else if (c.name == "quit") {
+    engine.Quit();
+    quit_ = true;
+  }
+}
+
+bool Runner::Run(const std::vector<Command>& commands) {
+  for (const auto& c : commands) {
+    try {
+      Execute(c);
+    } catch (const std::exception& e) {
+      eng::Log::Error("scenario line " + std::to_string(c.line) + " (" + c.name + "): " + e.what());
+      return false;
+    }
+    if (quit_ || app_.Engine().QuitRequested()) break;
+  }
+  transcript_.Flush();
+  return true;
+}
+
+}  // namespace scenario

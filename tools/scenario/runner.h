@@ -1,0 +1,37 @@
+#pragma once
+// Drives a headless game from scenario commands. `tap`, `click` and `key`
+// each run exactly one frame (the input belongs to it); `wait` and `frame`
+// run frames; the other commands run none. A tap's release is queued for the
+// next frame that runs.
+#include <vector>
+
+#include "tools/scenario/scenario.h"
+#include "tools/scenario/transcript.h"
+
+class GameApp;
+
+namespace scenario {
+
+class Runner {
+ public:
+  Runner(GameApp& app, Transcript& transcript) : app_(app), transcript_(transcript) {}
+  // Runs until the commands end or `quit`. Returns false when a command could
+  // not be carried out (the reason is logged at error level and the run stops).
+  bool Run(const std::vector<Command>& commands);
+
+ private:
+  void Execute(const Command& c);
+  void Frame(float dt);
+  void QueuePress(eng::Vec2 world, bool touch);
+  void QueueRelease(eng::Vec2 world, bool touch);
+
+  GameApp& app_;
+  Transcript& transcript_;
+  float step_ = 1.0f / 60.0f;
+  bool releasePending_ = false;
+  bool releaseTouch_ = false;
+  eng::Vec2 releaseAt_;
+  bool quit_ = false;
+};
+
+}  // namespace scenario

@@ -1,0 +1,120 @@
+#include "tools/scenario/scenario.h"
+
+#include <cstdlib>
+#include <map>
+#include <nlohmann/json.hpp>
+
+namespace scenario {
+namespace {
+
+bool IsNumber(const std::string& s) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size();
+}
+
+struct Shape {
+  std::size_t minArgs, maxArgs;
+};
+
+const std::map<std::string, Shape>& Shapes() {
+  static const std::map<std::string, Shape> shapes = {
+      {"step", {1, 1}},   {"wait", {1, 1}},    {"frame", {0, 1}}, {"tap", {0, 2}},   {"click", {1, 1}},
+      {"key", {1, 1}},    {"host", {2, 3}},    {"proxy", {3, 3}}, {"hostcfg", {2, 99}}, {"focus", {1, 1}},
+      {"state", {0, 0}},  {"quit", {0, 0}},
+  };
+  return shapes;
+}
+
+void Check(const Command& c) {
+  auto it = Shapes().find(c.name);
+  if (it == Shapes().end()) throw ParseError(c.line, "unknown command \"" + c.name + "\"");
+  if (c.args.size() < it->second.minArgs || c.args.size() > it->second.maxArgs)
+    throw ParseError(c.line, "wrong number of arguments for " + c.name);
+  auto number = [&](std::size_t i) {
+    if (!IsNumber(c.args[i])) throw ParseError(c.line, c.name + ": \"" + c.args[i] + "\" is not a number");
+  };
+  if (c.name == "step" || c.name == "wait" || (c.name == "frame" && !c.args.empty())) {
+    number(0);
+    if (std::strtod(c.args[0].c_str(), nullptr) < 0) throw ParseError(c.line, c.name + " needs a time of 0 or more");
+    if (c.name == "step" && std::strtod(c.args[0].c_str(), nullptr) <= 0)
+      throw ParseError(c.line, "step needs a frame duration above 0");
+  }
+  if (c.name == "tap") {
+    if (c.args.size() == 1) throw ParseError(c.line, "tap takes no position or both X and Y");
+    for (std::size_t i = 0; i < c.args.size(); ++i) number(i);
+  }
+  if (c.name == "key" && c.args[0] != "back") throw ParseError(c.line, "key knows only \"back\"");
+  if (c.name == "focus" && c.args[0] != "true" && c.args[0] != "false")
+    throw ParseError(c.line, "focus takes true or false");
+}
+
+}  // namespace
+
+std::vector<std::string> SplitWords(const std::string& text, int line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == '\t') {
+      ++i;
+      continue;
+    }
+    if (text[i] == '"') {
+      std::size_t j = i + 1;
+      bool closed = false;
+      while (j < text.size()) {
+        if (text[j] == '\\') {
+          j += 2;
+          continue;
+        }
+        if (text[j] == '"') {
+          closed = true;
+          break;
+        }
+        ++j;
+      }
+      if (!closed) throw ParseError(line, "unterminated quoted argument");
+      try {
+        words.push_back(nlohmann::json::parse(text.substr(i, j - i + 1)).get<std::string>());
+      } catch (const std::exception& e) {
+        throw ParseError(line, std::string("bad quoted argument: ") + e.what());
+      }
+      i = j + 1;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
+    words.push_back(text.substr(i, j - i));
+    i = j;
+  }
+  return words;
+}
+
+std::vector<Command> Parse(std::istream& in) {
+  std::vector<Command> commands;
+  std::string raw;
+  int line = 0;
+  while (std::getline(in, raw)) {
+    ++line;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::size_t start = raw.find_first_not_of(" \t");
+    if (start == std::string::npos || raw[start] == '#') continue;
+    std::string text = raw.substr(start);
+    Command c;
+    c.line = line;
+    std::size_t space = text.find_first_of(" \t");
+    c.name = text.substr(0, space);
+    if (space != std::string::npos) {
+      std::size_t restStart = text.find_first_not_of(" \t", space);
+      if (restStart != std::string::npos) c.rest = text.substr(restStart);
+    }
+    auto words = SplitWords(text, line);
+    c.args.assign(words.begin() + 1, words.end());
+    Check(c);
+    commands.push_back(std::move(c));
+  }
+  return commands;
+}
+
+}  // namespace scenario
