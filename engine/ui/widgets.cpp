@@ -285,9 +285,21 @@ void Button::Click() {
 
 // ---- ParticleEffect ----
 
+namespace {
+std::function<void(ParticleEffect&)>& PlayObserver() {
+  static std::function<void(ParticleEffect&)> observer;
+  return observer;
+}
+}  // namespace
+
+void ParticleEffect::SetPlayObserver(std::function<void(ParticleEffect&)> observer) {
+  PlayObserver() = std::move(observer);
+}
+
 void ParticleEffect::Play() {
   playing_ = true;
   startedAt_ = Engine::HasCurrent() ? Engine::Current().Now() : 0;
+  if (PlayObserver()) PlayObserver()(*this);
 }
 
 void ParticleEffect::Stop() { playing_ = false; }

@@ -117,6 +117,8 @@ class ParticleEffect : public Component {
   bool IsPlaying() const { return playing_; }
   double PlayStartedAt() const { return startedAt_; }
   static void Describe(TypeBuilder<ParticleEffect>& t);
+  // Told of every Play (for transcripts and tests); one observer at a time.
+  static void SetPlayObserver(std::function<void(ParticleEffect&)> observer);
 
   float duration = 1.0f;  // seconds one play lasts
   Color color{1, 0.8f, 0.2f, 1};

@@ -113,6 +113,7 @@ void ChatUIpanel::OpenPanel() {
     FristInit = true;
     IsEnd = false;
     IsBegin = true;
+    tipLeaving_ = false;
     Time = 0;
     Show(Btn_Select1, false);
     Show(Btn_Select2, false);
@@ -165,6 +166,7 @@ void ChatUIpanel::TipMove(bool IsBeginNow) {
           LevelGroup->SetAlpha(1);
         });
   } else {
+    tipLeaving_ = true;
     LevelGroup->SetAlpha(0);
     Show(TiptoBegin.get(), false);
     eng::tween::MoveLocalX(Tip->GetTransform(), -1400, 0.3f)->OnComplete([this] { Safely([&] { CheckChatBegin(); }); });
@@ -177,7 +179,7 @@ void ChatUIpanel::OnFrame(float) {
   if (!input.MouseButtonDown(0) && !touchBegan) return;
   // Without any touch, the mouse pointer stands in for the first touch.
   eng::Vec2 at = input.TouchCount() > 0 ? input.GetTouch(0).position : input.PointerPosition();
-  if (!eng::ui::IsPointerOverUI(at) || IsBegin) return;
+  if (!eng::ui::IsPointerOverUI(at) || IsBegin || tipLeaving_) return;
   int level = PlayerData::Instance().CurLevel();
   EventHelperData data = LevelData();
   auto& once = PlayerData::Instance().playerData.LevelStartOnceDict;
@@ -192,6 +194,7 @@ void ChatUIpanel::OnFrame(float) {
 // ---- the conversation ----
 
 void ChatUIpanel::CheckChatBegin() {
+  tipLeaving_ = false;
   int b = LevelIndex * 100 + Time;
   IsBegin = true;
   const auto& first = Line(b + 1);

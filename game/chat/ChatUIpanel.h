@@ -90,5 +90,8 @@ class ChatUIpanel : public BasePanel {
   void Safely(Fn&& step);
   void Abandon(const std::exception& e);
 
+  // The tip card is sliding out: a second tap then would begin the
+  // conversation twice and walk the level from the wrong step.
+  bool tipLeaving_ = false;
   eng::Vec3 contectStart_{};  // the rows' container position in the scene
 };

@@ -54,11 +54,11 @@ void Runner::Execute(const Command& c) {
     auto refusal = eng::ui::WhyClickIgnored(path);
     if (refusal == eng::ui::ClickRefusal::None) {
       eng::Vec2 at = eng::ui::ClickPoint(*eng::ui::FindByPath(path));
-      transcript_.Write("input", "click " + path);
+      transcript_.WriteWithNextFrame("input", "click " + path);
       QueuePress(at, false);
       QueueRelease(at, false);
     } else {
-      transcript_.Write("input", "click " + path + " ignored (" + std::string(eng::ui::ClickRefusalText(refusal)) + ")");
+      transcript_.WriteWithNextFrame("input", "click " + path + " ignored (" + std::string(eng::ui::ClickRefusalText(refusal)) + ")");
     }
     Frame(step_);
   } else if (c.name == "key") {

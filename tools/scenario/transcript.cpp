@@ -8,6 +8,7 @@
 #include "engine/audio/audio_toolkit.h"
 #include "engine/base/atomic_file.h"
 #include "engine/java/recording/recording_backend.h"
+#include "engine/ui/widgets.h"
 
 namespace scenario {
 namespace {
@@ -47,8 +48,17 @@ Transcript::Transcript(std::ostream& out, eng::Engine& engine, java::RecordingBa
     std::string name = (ec || rel.empty() || rel.native().starts_with("..")) ? file.string() : rel.string();
     Write("save", name + " " + std::to_string(bytes));
   });
+  eng::ParticleEffect::SetPlayObserver([this](eng::ParticleEffect& effect) {
+    Write("effect", (effect.Object().ActiveInHierarchy() ? "play " : "play hidden ") + effect.Object().Name());
+  });
   engine_.GetWorld().AddObserver(this);
-  for (auto stage : {eng::Stage::HostMessages, eng::Stage::Input, eng::Stage::PendingHooks, eng::Stage::Frame,
+  stageHooks_.push_back(engine_.AddStageHook(eng::Stage::HostMessages, [this](float) {
+    Flush();
+    auto lines = std::move(nextFrameLines_);
+    nextFrameLines_.clear();
+    for (const auto& [kind, rest] : lines) WriteLine(kind, rest);
+  }));
+  for (auto stage : {eng::Stage::Input, eng::Stage::PendingHooks, eng::Stage::Frame,
                      eng::Stage::Routines, eng::Stage::Tweens, eng::Stage::LateFrame, eng::Stage::SceneLoad}) {
     stageHooks_.push_back(engine_.AddStageHook(stage, [this](float) { Flush(); }));
   }
@@ -56,9 +66,11 @@ Transcript::Transcript(std::ostream& out, eng::Engine& engine, java::RecordingBa
 
 Transcript::~Transcript() {
   Flush();
+  for (const auto& [kind, rest] : nextFrameLines_) WriteLine(kind, rest);
   for (int id : stageHooks_) engine_.RemoveStageHook(id);
   engine_.GetWorld().RemoveObserver(this);
   eng::SetFileWriteObserver({});
+  eng::ParticleEffect::SetPlayObserver({});
   audio_.RemoveObserver(audioObserver_);
   host_.RemoveObserver(hostObserver_);
   eng::Log::RemoveSink(logSink_);
@@ -76,6 +88,10 @@ void Transcript::WriteLine(std::string_view kind, std::string_view rest) {
 void Transcript::Write(std::string_view kind, std::string_view rest) {
   Flush();
   WriteLine(kind, rest);
+}
+
+void Transcript::WriteWithNextFrame(std::string_view kind, std::string_view rest) {
+  nextFrameLines_.emplace_back(std::string(kind), std::string(rest));
 }
 
 void Transcript::Flush() {

@@ -35,6 +35,9 @@ class Transcript : public eng::WorldObserver {
   // Rows and offers are written once their content is in place: before the
   // next line, and at the end of every frame stage.
   void Flush();
+  // A line stamped with the time of the next frame, written as it starts: a
+  // scenario's input belongs to that frame, not to the one before.
+  void WriteWithNextFrame(std::string_view kind, std::string_view rest);
   // "state" and "panels" lines.
   void WriteState();
 
@@ -59,6 +62,7 @@ class Transcript : public eng::WorldObserver {
   std::vector<int> stageHooks_;
   std::vector<eng::Ref<eng::SceneObject>> pendingRows_;
   bool pendingOffer_ = false;
+  std::vector<std::pair<std::string, std::string>> nextFrameLines_;
   bool flushing_ = false;
 };
 

@@ -1,0 +1,156 @@
+// Runs one scenario through the game and holds its transcript against the
+// expectations beside it.
+//
+//   scenario_check LIECHAT SCENARIO.scn [--content DIR]...
+//
+// Beside NAME.scn:
+//   NAME.expect      expectations, in order (required)
+//   NAME.PlayerData  the save file the run starts from (optional; else a new player)
+//   NAME.final       what the save file must hold when the run is over (optional)
+//
+// Expectation lines, matched in order against the transcript:
+//   T KIND REST      a transcript line equal to this one
+//   ~ TEXT           a transcript line that contains TEXT
+//   ! TEXT           no transcript line between the previous match and the
+//                    next one (or the end) contains TEXT
+//   # ... and blank lines are ignored.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+struct Expectation {
+  enum Kind { Exact, Contains, Absent } kind;
+  std::string text;
+  int line;
+};
+
+bool Matches(const Expectation& e, const std::string& line) {
+  return e.kind == Expectation::Exact ? line == e.text : line.find(e.text) != std::string::npos;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: scenario_check LIECHAT SCENARIO.scn [--content DIR]...\n";
+    return 2;
+  }
+  fs::path game = argv[1];
+  fs::path scn = argv[2];
+  std::vector<std::string> extra(argv + 3, argv + argc);
+  fs::path base = scn;
+  base.replace_extension();
+
+  std::vector<Expectation> expectations;
+  {
+    fs::path expectFile = base.string() + ".expect";
+    std::ifstream in(expectFile);
+    if (!in) {
+      std::cerr << "scenario_check: cannot read " << expectFile << "\n";
+      return 2;
+    }
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++n;
+      if (line.empty() || line[0] == '#') continue;
+      if (line.rfind("~ ", 0) == 0) expectations.push_back({Expectation::Contains, line.substr(2), n});
+      else if (line.rfind("! ", 0) == 0) expectations.push_back({Expectation::Absent, line.substr(2), n});
+      else expectations.push_back({Expectation::Exact, line, n});
+    }
+  }
+
+  fs::path dataDir = fs::temp_directory_path() / ("liechat-scenario-" + base.filename().string() + "-" +
+                                                  std::to_string(::getpid()));
+  fs::remove_all(dataDir);
+  fs::create_directories(dataDir);
+  if (fs::exists(base.string() + ".PlayerData")) fs::copy_file(base.string() + ".PlayerData", dataDir / "PlayerData");
+  fs::path transcriptFile = dataDir / "transcript.txt";
+
+  std::string command = Quote(game.string()) + " --script " + Quote(scn.string()) + " --data-dir " +
+                        Quote(dataDir.string()) + " --transcript " + Quote(transcriptFile.string()) + " --seed 1";
+  for (const auto& a : extra) command += " " + Quote(a);
+  command += " 2>" + Quote((dataDir / "stderr.txt").string());
+  int status = std::system(command.c_str());
+  int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+
+  std::vector<std::string> transcript = Lines(ReadFile(transcriptFile));
+  bool ok = true;
+  auto fail = [&](const std::string& why) {
+    if (ok) std::cerr << "scenario " << scn << " failed:\n";
+    ok = false;
+    std::cerr << "  " << why << "\n";
+  };
+  if (code != 0) fail("liechat exited with status " + std::to_string(code) + ": " + ReadFile(dataDir / "stderr.txt"));
+
+  std::size_t at = 0;  // next transcript line to look at
+  std::vector<const Expectation*> absent;
+  auto checkAbsent = [&](std::size_t from, std::size_t to) {
+    for (const Expectation* e : absent)
+      for (std::size_t i = from; i < to; ++i)
+        if (Matches(*e, transcript[i]))
+          fail(".expect line " + std::to_string(e->line) + ": \"" + e->text + "\" must not appear, but line " +
+               std::to_string(i + 1) + " is: " + transcript[i]);
+    absent.clear();
+  };
+  for (const auto& e : expectations) {
+    if (!ok) break;
+    if (e.kind == Expectation::Absent) {
+      absent.push_back(&e);
+      continue;
+    }
+    std::size_t from = at;
+    while (at < transcript.size() && !Matches(e, transcript[at])) ++at;
+    if (at == transcript.size()) {
+      fail(".expect line " + std::to_string(e.line) + " not found (in order): " + e.text);
+      break;
+    }
+    checkAbsent(from, at);
+    ++at;
+  }
+  if (ok) checkAbsent(at, transcript.size());
+
+  if (ok && fs::exists(base.string() + ".final")) {
+    std::string want = ReadFile(base.string() + ".final");
+    std::string got = ReadFile(dataDir / "PlayerData");
+    if (want != got) fail("the save file holds\n    " + got + "  but should hold\n    " + want);
+  }
+
+  if (!ok) {
+    std::cerr << "--- transcript ---\n";
+    for (const auto& line : transcript) std::cerr << line << "\n";
+    return 1;
+  }
+  fs::remove_all(dataDir);
+  return 0;
+}
