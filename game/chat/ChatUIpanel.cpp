@@ -209,21 +209,23 @@ void ChatUIpanel::CheckChatBegin() {
   Btn_Select1->SetInteractable(true);
   Btn_Select2->SetInteractable(true);
   Show(Btn_Select1, true);
+  LayOutReplies(first, second.IsPlayer ? &second : nullptr);
+}
+
+void ChatUIpanel::LayOutReplies(const Sheet1_DefaultConfig& first, const Sheet1_DefaultConfig* second) {
   const LevelConfigData* sprites = LevelConfigData::Instance();
   if (!sprites) throw ChatContentError("level " + std::to_string(LevelIndex) + ": the sprite lists are missing");
-  if (!second.IsPlayer) {
+  BtnText1->SetText(MarkedText(first));
+  Btn1Image->SetSprite(SpriteAt(sprites->RecallList, first.ChatType, "RecallList"));
+  if (!second) {
     Btn_Select1->GetTransform().SetLocalPosition({0, 15, 0});
     Show(Btn_Select2, false);
-    BtnText1->SetText(MarkedText(first));
-    Btn1Image->SetSprite(SpriteAt(sprites->RecallList, first.ChatType, "RecallList"));
-  } else {
-    Btn_Select1->GetTransform().SetLocalPosition({0, 150, 0});
-    Show(Btn_Select2, true);
-    BtnText1->SetText(MarkedText(first));
-    BtnText2->SetText(MarkedText(second));
-    Btn1Image->SetSprite(SpriteAt(sprites->RecallList, first.ChatType, "RecallList"));
-    Btn2Image->SetSprite(SpriteAt(sprites->RecallList, second.ChatType, "RecallList"));
+    return;
   }
+  Btn_Select1->GetTransform().SetLocalPosition({0, 150, 0});
+  Show(Btn_Select2, true);
+  BtnText2->SetText(MarkedText(*second));
+  Btn2Image->SetSprite(SpriteAt(sprites->RecallList, second->ChatType, "RecallList"));
 }
 
 void ChatUIpanel::NPCChatInit() {
@@ -250,23 +252,8 @@ void ChatUIpanel::PlayerChoose() {
   Btn_Select1->SetInteractable(true);
   Btn_Select2->SetInteractable(true);
   const auto& first = Line(b + 1);
-  const LevelConfigData* sprites = LevelConfigData::Instance();
-  if (!sprites) throw ChatContentError("level " + std::to_string(LevelIndex) + ": the sprite lists are missing");
   Show(Btn_Select1, true);
-  if (Npc.Num == 1) {
-    Btn_Select1->GetTransform().SetLocalPosition({0, 15, 0});
-    Show(Btn_Select2, false);
-    BtnText1->SetText(MarkedText(first));
-    Btn1Image->SetSprite(SpriteAt(sprites->RecallList, first.ChatType, "RecallList"));
-  } else {
-    const auto& second = Line(b + 2);
-    Btn_Select1->GetTransform().SetLocalPosition({0, 150, 0});
-    Show(Btn_Select2, true);
-    BtnText1->SetText(MarkedText(first));
-    BtnText2->SetText(MarkedText(second));
-    Btn1Image->SetSprite(SpriteAt(sprites->RecallList, first.ChatType, "RecallList"));
-    Btn2Image->SetSprite(SpriteAt(sprites->RecallList, second.ChatType, "RecallList"));
-  }
+  LayOutReplies(first, Npc.Num == 1 ? nullptr : &Line(b + 2));
 }
 
 std::string ChatUIpanel::MarkedText(const Sheet1_DefaultConfig& option) {

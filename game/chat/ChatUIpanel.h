@@ -75,6 +75,8 @@ class ChatUIpanel : public BasePanel {
   void CheckChatBegin();
   void NPCChatInit();
   void PlayerChoose();
+  // One button placed low, or two with the first placed high; texts marked.
+  void LayOutReplies(const Sheet1_DefaultConfig& first, const Sheet1_DefaultConfig* second);
   void InitPlayerChat(int index);
   void CheckLast(bool IsWin);
   void InitChatModule(bool IsPlayer);
