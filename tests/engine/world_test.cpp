@@ -187,6 +187,8 @@ struct BadScene {
   const char* fragment;
 };
 
+void PrintTo(const BadScene& s, std::ostream* os) { *os << s.scene; }
+
 class BadSceneTest : public WorldTest, public ::testing::WithParamInterface<BadScene> {};
 
 TEST_P(BadSceneTest, NamesTheFileAndWhatIsWrong) {
