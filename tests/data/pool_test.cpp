@@ -91,22 +91,25 @@ TEST_F(PoolTest, NewPoolStartsWithAtMostMaxIdleObjectsParkedFarAway) {
 
 TEST_F(PoolTest, TakingFromAnEmptyPoolMakesAnObjectAndSurplusIsDestroyed) {
   manager->InitPool<eng::SceneObject>("bullets", 1, 2, "Pools/Bullet");
-  std::vector<eng::SceneObject*> taken;
-  for (int i = 0; i < 4; ++i) taken.push_back(manager->Spawn("bullets"));
-  for (auto* o : taken) ASSERT_NE(o, nullptr);
+  std::vector<eng::Ref<eng::SceneObject>> taken;
+  for (int i = 0; i < 4; ++i) {
+    eng::SceneObject* o = manager->Spawn("bullets");
+    ASSERT_NE(o, nullptr);
+    taken.push_back(o->ref());
+  }
   EXPECT_TRUE(Idle("bullets").empty());
 
-  for (auto* o : taken) manager->Recycle("bullets", *o);
+  for (auto& o : taken) manager->Recycle("bullets", *o);
   auto idle = Idle("bullets");
   ASSERT_EQ(idle.size(), 2u);
-  EXPECT_EQ(idle[1], taken[0]);
-  EXPECT_EQ(idle[0], taken[1]);
-  EXPECT_EQ(X(taken[0]), 5000.0f);
-  EXPECT_EQ(X(taken[1]), 5005.0f);
-  EXPECT_TRUE(taken[2]->Destroyed());
-  EXPECT_TRUE(taken[3]->Destroyed());
+  EXPECT_EQ(idle[1], taken[0].get());
+  EXPECT_EQ(idle[0], taken[1].get());
+  EXPECT_EQ(X(taken[0].get()), 5000.0f);
+  EXPECT_EQ(X(taken[1].get()), 5005.0f);
+  EXPECT_FALSE(taken[2]) << "surplus is destroyed";
+  EXPECT_FALSE(taken[3]) << "surplus is destroyed";
 
-  EXPECT_EQ(manager->Spawn("bullets"), taken[1]) << "last in, first out";
+  EXPECT_EQ(manager->Spawn("bullets"), taken[1].get()) << "last in, first out";
 }
 
 TEST_F(PoolTest, IdleObjectDestroyedBySomeoneElseIsSkipped) {
@@ -125,8 +128,8 @@ TEST_F(PoolTest, CallbacksRunAtTheStartOfEveryTakeAndGiveBack) {
   std::vector<std::string> calls;
   manager->InitPool<eng::SceneObject>(
       "bullets", 0, 1, "Pools/Bullet", [&] { calls.push_back("spawn"); }, [&] { calls.push_back("recycle"); });
-  auto* a = manager->Spawn("bullets");
-  auto* b = manager->Spawn("bullets");
+  auto a = manager->Spawn("bullets")->ref();
+  auto b = manager->Spawn("bullets")->ref();
   manager->Recycle("bullets", *a);
   manager->Recycle("bullets", *b);  // surplus: destroyed, the callback still runs
   EXPECT_EQ(calls, (std::vector<std::string>{"spawn", "spawn", "recycle", "recycle"}));
