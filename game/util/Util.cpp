@@ -147,7 +147,15 @@ DateTime Util::LocalEpoch() {
 }
 
 DateTime Util::MilliSecTimeStampToDateTime(std::int64_t milliseconds) {
-  return LocalEpoch().AddTicks(milliseconds * 10'000);
+  // Past 9999-12-31 is no date at all (and the tick count would overflow).
+  constexpr std::int64_t kMaxTicks = 3'155'378'975'999'999'999LL;
+  std::int64_t ticks = 0;
+  const DateTime epoch = LocalEpoch();
+  if (__builtin_mul_overflow(milliseconds, std::int64_t{10'000}, &ticks) || ticks > kMaxTicks - epoch.Ticks() ||
+      ticks < -epoch.Ticks()) {
+    throw std::out_of_range("millisecond time stamp out of range: " + std::to_string(milliseconds));
+  }
+  return epoch.AddTicks(ticks);
 }
 
 DateTime Util::MilliSecTimeStampToDateTime(const std::string& milliseconds) {

@@ -48,6 +48,7 @@ class Util {
 
   // ---- time ----
   static DateTime LocalEpoch();
+  // Throws std::out_of_range for a date outside the years 1 to 9999.
   static DateTime MilliSecTimeStampToDateTime(std::int64_t milliseconds);
   // Decimal text; throws std::invalid_argument when it is not a whole number.
   static DateTime MilliSecTimeStampToDateTime(const std::string& milliseconds);

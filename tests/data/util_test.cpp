@@ -156,6 +156,10 @@ TEST(UtilTime, TimeStampsBothWays) {
   EXPECT_EQ(Util::MilliSecTimeStampToDateTime(1700000000123LL), local.AddTicks(1'230'000));
   EXPECT_EQ(Util::MilliSecTimeStampToDateTime(std::string("1700000000123")), local.AddTicks(1'230'000));
   EXPECT_THROW(Util::MilliSecTimeStampToDateTime(std::string("17e11")), std::invalid_argument);
+  // A tick count passed for milliseconds is far past the year 9999.
+  EXPECT_THROW(Util::MilliSecTimeStampToDateTime(638'000'000'000'000'000LL), std::out_of_range);
+  EXPECT_THROW(Util::MilliSecTimeStampToDateTime(-62'200'000'000'000LL), std::out_of_range);
+  EXPECT_EQ(Util::MilliSecTimeStampToDateTime(253'402'271'999'999LL - 8 * 3'600'000LL).Year(), 9999);
   EXPECT_TRUE(log.Lines().empty());
 }
 
