@@ -1,10 +1,12 @@
 #include "engine/base/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <system_error>
@@ -32,6 +34,25 @@ void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path)
     }
     p += n;
     left -= static_cast<std::size_t>(n);
+  }
+}
+
+// Temporary files of writers that were killed mid-save would pile up beside
+// the target; once a save has landed, those of processes that are gone go.
+void SweepStaleTemps(const std::filesystem::path& folder, const std::string& targetName) {
+  std::string prefix = "." + targetName + ".tmp-";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    std::string rest = name.substr(prefix.size());
+    auto dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0) continue;
+    char* end = nullptr;
+    long pid = std::strtol(rest.c_str(), &end, 10);
+    if (end != rest.c_str() + dash || pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::filesystem::remove(entry.path(), ec);
   }
 }
 
@@ -73,6 +94,7 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view b
     ::fsync(dirfd);  // best effort: the rename itself already happened
     ::close(dirfd);
   }
+  SweepStaleTemps(folder, target.filename().string());
   NotifyFileWritten(target, bytes.size());
 }
 

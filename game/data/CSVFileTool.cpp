@@ -1,17 +1,16 @@
 #include "data/CSVFileTool.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 #include "engine/base/atomic_file.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/base/resources.h"
 
 CSVFileTool::CSVFileTool(const std::string& path) : filePath(path) { OpenCSV(); }
 
 void CSVFileTool::OpenCSV() {
-  std::error_code ec;
-  auto text = std::filesystem::is_regular_file(filePath, ec) ? eng::ReadWholeFile(filePath) : std::nullopt;
+  auto text = eng::files::IsFile(filePath) ? eng::ReadWholeFile(filePath) : std::nullopt;
   if (!text) throw std::runtime_error("cannot open CSV file " + filePath);
   if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
   rowCount = 0;

@@ -1,46 +1,19 @@
 #include "data/FileTool.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
-
 #include "engine/base/atomic_file.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/base/platform.h"
 #include "engine/base/prefs.h"
 
-namespace fs = std::filesystem;
+namespace files = eng::files;
 
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-// The whole file, or nothing with the reason in `error`. Plain POSIX reads so
-// that the reason (missing, a folder, no permission) reaches the log.
 std::optional<std::string> ReadBytes(const std::string& path, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot open " + path + ": " + std::generic_category().message(errno);
-    return std::nullopt;
-  }
-  std::string out;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = "cannot read " + path + ": " + std::generic_category().message(errno);
-      ::close(fd);
-      return std::nullopt;
-    }
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
+  return files::ReadBytes(path, error);
 }
 
 std::string DropBom(std::string text) {
@@ -121,70 +94,32 @@ FileTool::Bytes FileTool::ReadFileBytes(const std::string& fileName) {
   return Bytes(bytes->begin(), bytes->end());
 }
 
-bool FileTool::IsFileExists(const std::string& fileName) {
-  std::error_code ec;
-  return fs::is_regular_file(RootPath() + fileName, ec);
-}
+bool FileTool::IsFileExists(const std::string& fileName) { return files::IsFile(RootPath() + fileName); }
 
-void FileTool::DelectFile(const std::string& fileName) {
-  fs::path path = RootPath() + fileName;
-  std::error_code ec;
-  auto status = fs::symlink_status(path, ec);
-  if (!fs::exists(status)) return;
-  if (fs::is_directory(status)) throw fs::filesystem_error("not a file", path, std::make_error_code(std::errc::is_a_directory));
-  fs::remove(path);
-}
+void FileTool::DelectFile(const std::string& fileName) { files::RemoveFile(RootPath() + fileName); }
 
-bool FileTool::IsFolderExists(const std::string& folderName) {
-  std::error_code ec;
-  return fs::is_directory(RootPath() + folderName, ec);
-}
+bool FileTool::IsFolderExists(const std::string& folderName) { return files::IsFolder(RootPath() + folderName); }
 
-void FileTool::CreateFolder(const std::string& folderName) { fs::create_directories(RootPath() + folderName); }
+void FileTool::CreateFolder(const std::string& folderName) { files::CreateFolders(RootPath() + folderName); }
 
 std::string FileTool::KeepAsideFile(const std::string& fileName, const std::string& tag) {
-  fs::path from = RootPath() + fileName;
-  std::string base = from.string() + "." + tag;
-  fs::path to = base;
-  std::error_code ec;
-  for (int n = 2; fs::exists(fs::symlink_status(to, ec)); ++n) to = base + "-" + std::to_string(n);
-  fs::rename(from, to);
-  return to.string();
+  return files::MoveAside(RootPath() + fileName, tag).string();
 }
 
 void FileTool::CreateFile(const std::string& filePath, const Bytes& bytes) {
   eng::WriteFileAtomically(filePath, AsText(bytes));
 }
 
-void FileTool::DeleteAllFile(const std::string& fullPath) {
-  std::error_code ec;
-  if (!fs::is_directory(fullPath, ec)) return;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(fullPath)) {
-    if (!entry.is_directory()) files.push_back(entry.path());
-  }
-  for (const auto& file : files) fs::remove(file);
-}
+void FileTool::DeleteAllFile(const std::string& fullPath) { files::RemoveFilesBelow(fullPath); }
 
 void FileTool::CopyFolder(const std::string& from, const std::string& to) {
-  fs::create_directories(to);
-  std::vector<fs::directory_entry> folders, files;
-  for (const auto& entry : fs::directory_iterator(from)) {
-    (entry.is_directory() ? folders : files).push_back(entry);
+  files::CreateFolders(to);
+  for (const auto& folder : files::Folders(from)) {
+    CopyFolder(folder.string(), to + folder.filename().string() + "/");
   }
-  for (const auto& folder : folders) {
-    CopyFolder(folder.path().string(), to + folder.path().filename().string() + "/");
-  }
-  for (const auto& file : files) CopyFile(file.path().string(), to + file.path().filename().string(), true);
+  for (const auto& file : files::Files(from)) CopyFile(file.string(), to + file.filename().string(), true);
 }
 
 void FileTool::CopyFile(const std::string& from, const std::string& to, bool overWrite) {
-  std::error_code ec;
-  if (!overWrite && fs::exists(to, ec)) {
-    throw fs::filesystem_error("target exists", from, to, std::make_error_code(std::errc::file_exists));
-  }
-  std::string error;
-  auto bytes = ReadBytes(from, error);
-  if (!bytes) throw std::runtime_error(error);
-  eng::WriteFileAtomically(to, *bytes);
+  files::CopyFile(from, to, overWrite);
 }

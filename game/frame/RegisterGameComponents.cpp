@@ -10,6 +10,7 @@
 #include "panels/UIStartPanel.h"
 #include "platform/ADInterface.h"
 #include "platform/PlatformSetting.h"
+#include "util/RegisterUtilComponents.h"
 #include "util/sound/AudioManager.h"
 
 void RegisterGameComponents() {
@@ -24,4 +25,5 @@ void RegisterGameComponents() {
   Registry::Register<ADInterface>("ADInterface");
   Registry::Register<AudioManager>("AudioManager");
   Registry::Register<UIStartPanel>("UIStartPanel");
+  RegisterUtilComponents();
 }

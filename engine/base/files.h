@@ -1,0 +1,36 @@
+#pragma once
+// The file system as the game sees it: whole-file reads with the reason for a
+// failure, existence checks, folders, listing, removal and copies. Writes go
+// through atomic_file.h, so a target is always either old or new, never half.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng::files {
+
+// The whole file, or nothing with the reason (missing, a folder, no
+// permission...) in `error`.
+std::optional<std::string> ReadBytes(const std::filesystem::path& path, std::string& error);
+
+bool IsFile(const std::filesystem::path& path);
+bool IsFolder(const std::filesystem::path& path);
+// Anything at all there, a dangling link included.
+bool Exists(const std::filesystem::path& path);
+
+// With missing parents; throws std::filesystem::filesystem_error.
+void CreateFolders(const std::filesystem::path& folder);
+// No error when nothing is there; throws for a folder or on failure.
+void RemoveFile(const std::filesystem::path& path);
+// Renames `path` to `path.tag` (or `path.tag-2`, `-3`... when taken); returns the new path.
+std::filesystem::path MoveAside(const std::filesystem::path& path, const std::string& tag);
+
+// Entries directly in `folder`, in the order the file system lists them.
+std::vector<std::filesystem::path> Folders(const std::filesystem::path& folder);
+std::vector<std::filesystem::path> Files(const std::filesystem::path& folder);
+// Every file below `folder`, at any depth; the folders stay.
+void RemoveFilesBelow(const std::filesystem::path& folder);
+// Throws when the target exists and `overWrite` is false, or on failure.
+void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool overWrite);
+
+}  // namespace eng::files
