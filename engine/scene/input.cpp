@@ -10,6 +10,7 @@ void Input::BeginFrame() {
   // Touches that ended last frame are gone; the others are now stationary.
   std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (auto& t : touches_) t.phase = TouchPhase::Stationary;
+  std::vector<InputEvent> later;
   for (const auto& e : queued_) {
     switch (e.kind) {
       case InputEvent::Kind::KeyDown:
@@ -42,7 +43,11 @@ void Input::BeginFrame() {
         break;
       case InputEvent::Kind::TouchEnded:
         for (auto& t : touches_) {
-          if (t.fingerId == e.fingerId) {
+          if (t.fingerId == e.fingerId && t.phase == TouchPhase::Began) {
+            // A tap quicker than a frame: this frame still sees it begin.
+            t.position = e.position;
+            later.push_back(e);
+          } else if (t.fingerId == e.fingerId) {
             t.position = e.position;
             t.phase = TouchPhase::Ended;
           }
@@ -50,7 +55,7 @@ void Input::BeginFrame() {
         break;
     }
   }
-  queued_.clear();
+  queued_ = std::move(later);
 }
 
 bool Input::KeyDown(Key key) const { return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end(); }

@@ -236,9 +236,17 @@ TEST_F(Ui, PressAndReleaseOnOneButtonClickOnce) {
   Queue(InputEvent::Kind::TouchEnded, {0, 0});
   engine.RunFrame(1.0f / 60);
   EXPECT_EQ(clicks, 3);
+  // A tap quicker than a frame still begins in its frame and ends in the next.
   Queue(InputEvent::Kind::TouchBegan, {0, 0});
   Queue(InputEvent::Kind::TouchEnded, {0, 0});
   engine.RunFrame(1.0f / 60);
+  ASSERT_EQ(engine.GetInput().TouchCount(), 1);
+  EXPECT_EQ(engine.GetInput().GetTouch(0).phase, TouchPhase::Began);
+  engine.RunFrame(1.0f / 60);
+  EXPECT_EQ(engine.GetInput().GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_EQ(clicks, 4);
+  engine.RunFrame(1.0f / 60);
+  EXPECT_EQ(engine.GetInput().TouchCount(), 0);
   EXPECT_EQ(clicks, 4);
 }
 
