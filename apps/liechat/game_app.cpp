@@ -12,7 +12,13 @@
 #include "frame/RegisterGameComponents.h"
 #include "platform/CollectInfoEvent.h"
 
-GameApp::GameApp(const AppOptions& options) {
+AudioBackend SilentAudioBackend(eng::AudioItems items) {
+  auto silent = std::make_unique<eng::SilentAudio>(std::move(items));
+  eng::SilentAudio* raw = silent.get();
+  return {std::move(silent), [raw](float dt) { raw->Advance(dt); }};
+}
+
+GameApp::GameApp(const AppOptions& options, const AudioFactory& audio) {
   auto root = eng::Resources::FindBuiltinRootFromExecutable();
   if (root.empty()) throw std::runtime_error("cannot find the game's content folder next to the executable");
   eng::Resources::SetBuiltinRoot(root);
@@ -44,8 +50,9 @@ GameApp::GameApp(const AppOptions& options) {
 
   host_ = std::make_unique<java::RecordingBackend>();
   previousHost_ = java::SetBackend(host_.get());
-  audio_ = std::make_unique<eng::SilentAudio>(eng::AudioItems::Load());
-  previousAudio_ = eng::SetAudioToolkit(audio_.get());
+  audio_ = audio ? audio(eng::AudioItems::Load()) : SilentAudioBackend(eng::AudioItems::Load());
+  if (!audio_.toolkit) throw std::logic_error("the audio factory made no toolkit");
+  previousAudio_ = eng::SetAudioToolkit(audio_.toolkit.get());
   engine_ = std::make_unique<eng::Engine>();
   eng::ui::Install(*engine_);
 }
@@ -58,7 +65,13 @@ GameApp::~GameApp() {
 
 void GameApp::Start() { engine_->Start(0); }
 
+eng::SilentAudio& GameApp::Audio() {
+  auto* silent = dynamic_cast<eng::SilentAudio*>(audio_.toolkit.get());
+  if (!silent) throw std::logic_error("this run plays through a real audio device; use Toolkit()");
+  return *silent;
+}
+
 void GameApp::RunFrame(float dt) {
   engine_->RunFrame(dt);
-  audio_->Advance(dt);
+  if (audio_.advance) audio_.advance(dt);
 }

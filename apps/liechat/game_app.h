@@ -4,6 +4,7 @@
 // component types, and the host and audio backends.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,18 +23,33 @@ struct AppOptions {
   std::optional<std::uint64_t> seed;      // --seed N
 };
 
+// The audio toolkit a run plays with, and what moves it on after each frame.
+struct AudioBackend {
+  std::unique_ptr<eng::AudioToolkit> toolkit;
+  std::function<void(float dt)> advance;  // may be empty
+};
+// Makes the run's audio backend from the audio items (content/Audio).
+using AudioFactory = std::function<AudioBackend(eng::AudioItems items)>;
+// The silent toolkit, advanced by game time: what headless runs and tests use.
+AudioBackend SilentAudioBackend(eng::AudioItems items);
+
 class GameApp {
  public:
   // Throws std::runtime_error with a message for the user when the content
-  // folder cannot be found or the data folder cannot be used.
-  explicit GameApp(const AppOptions& options);
+  // folder cannot be found or the data folder cannot be used. Without an
+  // audio factory the run is silent (SilentAudioBackend).
+  explicit GameApp(const AppOptions& options, const AudioFactory& audio = {});
   ~GameApp();
   GameApp(const GameApp&) = delete;
   GameApp& operator=(const GameApp&) = delete;
 
   eng::Engine& Engine() { return *engine_; }
   java::RecordingBackend& Host() { return *host_; }
-  eng::SilentAudio& Audio() { return *audio_; }
+  // The toolkit the game plays with.
+  eng::AudioToolkit& Toolkit() { return *audio_.toolkit; }
+  // The silent toolkit of a headless run; throws std::logic_error when the
+  // run plays through another one.
+  eng::SilentAudio& Audio();
   std::uint64_t Seed() const { return seed_; }
   const std::filesystem::path& DataDir() const { return dataDir_; }
 
@@ -46,7 +62,7 @@ class GameApp {
   std::filesystem::path dataDir_;
   std::uint64_t seed_ = 0;
   std::unique_ptr<java::RecordingBackend> host_;
-  std::unique_ptr<eng::SilentAudio> audio_;
+  AudioBackend audio_;
   java::Backend* previousHost_ = nullptr;
   eng::AudioToolkit* previousAudio_ = nullptr;
   std::unique_ptr<eng::Engine> engine_;

@@ -1,9 +1,12 @@
 // liechat: the game. Windowed by default; --headless / --script run it on a
 // virtual clock with the recording host, writing a transcript.
 #include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 #include "apps/liechat/game_app.h"
 #include "engine/base/log.h"
@@ -11,9 +14,34 @@
 #include "tools/scenario/scenario.h"
 #include "tools/scenario/transcript.h"
 
+#if LIECHAT_WINDOW
+#include <SDL.h>
+
+#include "engine/audio/sdl/sdl_audio.h"
+#include "frontend/capture.h"
+#include "frontend/renderer.h"
+#include "frontend/window.h"
+#endif
+
 namespace {
 
-int RunHeadless(const AppOptions& options) {
+#if LIECHAT_WINDOW
+
+// A frame never covers more game time than this, however long the process
+// was stopped (a debugger, a dragged window).
+constexpr float kMaxFrameSeconds = 0.1f;
+constexpr Uint64 kFrameMillis = 16;
+
+void Screenshot(GameApp& app, const std::string& file) {
+  front::SavePng(front::Capture(app.Engine().GetWorld(), app.Engine().Now()), file);
+}
+#else
+void Screenshot(GameApp&, const std::string&) {
+  throw std::runtime_error("this build has no renderer (SDL2 was not found)");
+}
+#endif
+
+int RunHeadless(const AppOptions& options, const std::optional<std::string>& screenshot) {
   std::vector<scenario::Command> commands;
   std::string scriptName = options.script.value_or("-");
   try {
@@ -50,11 +78,64 @@ int RunHeadless(const AppOptions& options) {
     scenario::Transcript transcript(*out, app.Engine(), app.Host(), app.Audio(), app.DataDir());
     app.Start();
     scenario::Runner runner(app, transcript);
+    runner.SetScreenshot([&app](const std::string& f) { Screenshot(app, f); });
     ok = runner.Run(commands);
   }
   eng::Log::SetConsoleEnabled(true);
+  if (ok && screenshot) Screenshot(app, *screenshot);
   return ok ? 0 : 1;
 }
+
+#if LIECHAT_WINDOW
+// SDL_mixer on the default device; without one the game plays on silently.
+AudioBackend WindowAudio(eng::AudioItems items) {
+  try {
+    auto sdl = std::make_unique<eng::SdlAudio>(items);
+    eng::SdlAudio* raw = sdl.get();
+    return {std::move(sdl), [raw](float dt) { raw->Advance(dt); }};
+  } catch (const std::exception& e) {
+    eng::Log::Info(std::string("audio: ") + e.what() + "; playing without sound");
+    return SilentAudioBackend(std::move(items));
+  }
+}
+
+int RunWindowed(const AppOptions& options) {
+  front::Window window({});
+  GameApp app(options, WindowAudio);
+  // The desktop has no ad or analytics host yet: show what the game asks of it.
+  int hostLog = app.Host().AddObserver([](std::string_view line) { eng::Log::Info("host: " + std::string(line)); });
+  front::SceneRenderer renderer(window.Renderer());
+  eng::Engine& engine = app.Engine();
+  engine.AddStageHook(eng::Stage::Render, [&](float) {
+    renderer.Draw(engine.GetWorld(), engine.Now());
+    window.Present();
+  });
+  eng::Log::Info("liechat: seed " + std::to_string(app.Seed()));
+  app.Start();
+  Uint64 frameStart = SDL_GetTicks64();
+  float dt = 1.0f / 60;
+  while (!engine.QuitRequested()) {
+    window.PumpEvents(engine);
+    if (engine.QuitRequested()) break;
+    app.RunFrame(dt);
+    // Not every vsync blocks (virtual displays): never run faster than ~60 fps.
+    Uint64 now = SDL_GetTicks64();
+    if (now - frameStart < kFrameMillis) {
+      SDL_Delay(static_cast<Uint32>(kFrameMillis - (now - frameStart)));
+      now = SDL_GetTicks64();
+    }
+    dt = std::min(kMaxFrameSeconds, static_cast<float>(now - frameStart) / 1000.0f);
+    frameStart = now;
+  }
+  app.Host().RemoveObserver(hostLog);
+  return 0;
+}
+#else
+int RunWindowed(const AppOptions&) {
+  std::cerr << "liechat: this build has no window (SDL2 was not found); run it with --headless --script FILE\n";
+  return 1;
+}
+#endif
 
 }  // namespace
 
@@ -69,17 +150,23 @@ int main(int argc, char** argv) {
   auto* script = cli.add_option("--script", "drive the game from a scenario file (- = stdin); implies --headless");
   auto* transcript = cli.add_option("--transcript", "where the transcript goes (default: standard output)");
   auto* seedOption = cli.add_option("--seed", seed, "seed of the game's random numbers");
+  auto* screenshot = cli.add_option("--screenshot", "after the scenario, draw the scene into this PNG file");
   CLI11_PARSE(cli, argc, argv);
   for (auto& o : overlays) options.overlays.emplace_back(o);
   if (*script) options.script = script->as<std::string>();
   if (*transcript) options.transcript = transcript->as<std::string>();
   if (*seedOption) options.seed = seed;
   if (options.script) options.headless = true;
+  std::optional<std::string> screenshotFile;
+  if (*screenshot) screenshotFile = screenshot->as<std::string>();
+  if (screenshotFile && !options.headless) {
+    std::cerr << "liechat: --screenshot draws a headless run's scene; give it a --script\n";
+    return 2;
+  }
 
   try {
-    if (options.headless) return RunHeadless(options);
-    std::cerr << "liechat: this build has no window yet; run it with --headless --script FILE\n";
-    return 1;
+    if (options.headless) return RunHeadless(options, screenshotFile);
+    return RunWindowed(options);
   } catch (const std::exception& e) {
     std::cerr << "liechat: " << e.what() << "\n";
     return 1;

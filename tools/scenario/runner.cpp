@@ -1,6 +1,7 @@
 #include "tools/scenario/runner.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "apps/liechat/game_app.h"
 #include "engine/ui/widgets.h"
@@ -74,6 +75,9 @@ void Runner::Execute(const Command& c) {
     engine.SetFocus(c.args[0] == "true");
   } else if (c.name == "state") {
     transcript_.WriteState();
+  } else if (c.name == "screenshot") {
+    if (!screenshot_) throw std::runtime_error("this run cannot draw pictures");
+    screenshot_(c.args[0]);
   } else if (c.name == "quit") {
     engine.Quit();
     quit_ = true;

@@ -1,8 +1,10 @@
 #pragma once
 // Drives a headless game from scenario commands. `tap`, `click` and `key`
 // each run exactly one frame (the input belongs to it); `wait` and `frame`
-// run frames; the other commands run none. A tap's release is queued for the
-// next frame that runs.
+// run frames; the other commands (`screenshot` too) run none. A tap's
+// release is queued for the next frame that runs.
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "tools/scenario/scenario.h"
@@ -18,6 +20,10 @@ class Runner {
   // Runs until the commands end or `quit`. Returns false when a command could
   // not be carried out (the reason is logged at error level and the run stops).
   bool Run(const std::vector<Command>& commands);
+  // What `screenshot FILE` does: draws the scene as it stands into FILE,
+  // throwing std::exception when it cannot. Without one the command fails.
+  using Screenshot = std::function<void(const std::string& file)>;
+  void SetScreenshot(Screenshot screenshot) { screenshot_ = std::move(screenshot); }
 
  private:
   void Execute(const Command& c);
@@ -32,6 +38,7 @@ class Runner {
   bool releaseTouch_ = false;
   eng::Vec2 releaseAt_;
   bool quit_ = false;
+  Screenshot screenshot_;
 };
 
 }  // namespace scenario

@@ -1,0 +1,297 @@
+#include "engine/audio/sdl/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+#include <stdexcept>
+
+#include "engine/base/log.h"
+#include "engine/base/resources.h"
+#include "engine/scene/scene_object.h"
+
+namespace eng {
+namespace {
+
+bool g_open = false;
+constexpr int kChannels = 32;
+
+int Millis(float seconds) { return seconds > 0 ? static_cast<int>(std::lround(seconds * 1000)) : 0; }
+
+}  // namespace
+
+SdlAudio::SdlAudio(AudioItems items) : items_(std::move(items)) {
+  if (g_open) throw std::logic_error("an SdlAudio is open already: close it before opening another");
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+      throw std::runtime_error(std::string("cannot start SDL audio: ") + SDL_GetError());
+    ownsSubsystem_ = true;
+  }
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    std::string why = Mix_GetError();
+    if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    throw std::runtime_error("cannot open an audio device: " + why);
+  }
+  g_open = true;
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&frequency, &format, &channels) != 0) {
+    frameBytes_ = static_cast<int>(SDL_AUDIO_BITSIZE(format)) / 8 * channels;
+    bytesPerSecond_ = frameBytes_ * frequency;
+  }
+  Mix_AllocateChannels(kChannels);
+  Mix_ReserveChannels(1);  // kMusicChannel: sounds never take it
+  categories_.reserve(items_.categories.size());
+  for (const auto& [name, volume] : items_.categories) categories_.emplace_back(name, volume);
+}
+
+SdlAudio::~SdlAudio() {
+  Mix_HaltChannel(-1);
+  for (auto& v : voices_) Forget(v);
+  for (auto& [id, chunk] : clips_)
+    if (chunk) Mix_FreeChunk(chunk);
+  Mix_CloseAudio();
+  if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  g_open = false;
+}
+
+Mix_Chunk* SdlAudio::Clip(const AudioItem& item) {
+  if (auto it = clips_.find(item.id); it != clips_.end()) return it->second;
+  Mix_Chunk* chunk = nullptr;
+  auto file = Resources::Resolve(item.file);
+  if (!file) {
+    Log::Warning(fmt::format("audio: \"{}\": {} is in no content root; it plays nothing", item.id, item.file));
+  } else if (!(chunk = Mix_LoadWAV(file->string().c_str()))) {
+    Log::Warning(fmt::format("audio: \"{}\": cannot load {} ({}); it plays nothing", item.id, file->string(),
+                             Mix_GetError()));
+  }
+  clips_.emplace(item.id, chunk);
+  return chunk;
+}
+
+void SdlAudio::Forget(Voice& voice) {
+  if (voice.offsetChunk) Mix_FreeChunk(voice.offsetChunk);  // frees the view only, not the clip's samples
+  voice.offsetChunk = nullptr;
+  voice.state.channel = -1;
+}
+
+void SdlAudio::ApplyVolume(const Voice& voice) const {
+  if (voice.state.channel < 0) return;
+  float v = std::clamp(voice.state.volume, 0.0f, 1.0f) * voice.state.categoryVolume;
+  Mix_Volume(voice.state.channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+}
+
+bool SdlAudio::WantsPause(const Voice& voice) const {
+  return allPaused_ || pausedCategories_.contains(voice.state.category) || (voice.state.music && musicPaused_);
+}
+
+void SdlAudio::SyncPauses() {
+  for (const auto& v : voices_) {
+    if (v.state.channel < 0 || v.stopping) continue;
+    if (WantsPause(v)) Mix_Pause(v.state.channel);
+    else Mix_Resume(v.state.channel);
+  }
+}
+
+bool SdlAudio::Launch(Voice& voice) {
+  const AudioItem* item = items_.Find(voice.state.id);
+  Mix_Chunk* clip = item ? Clip(*item) : nullptr;
+  if (!clip) return false;
+  Mix_Chunk* play = clip;
+  if (voice.startTime > 0 && !voice.loop) {
+    auto offset = static_cast<Uint32>(voice.startTime * static_cast<float>(bytesPerSecond_)) /
+                  static_cast<Uint32>(frameBytes_) * static_cast<Uint32>(frameBytes_);
+    if (offset >= clip->alen) return false;  // starts past its end
+    voice.offsetChunk = Mix_QuickLoad_RAW(clip->abuf + offset, clip->alen - offset);
+    if (!voice.offsetChunk) return false;
+    voice.offsetChunk->volume = clip->volume;
+    play = voice.offsetChunk;
+  }
+  int channel = Mix_PlayChannel(voice.state.music ? kMusicChannel : -1, play, voice.loop ? -1 : 0);
+  if (channel < 0) {
+    Log::Warning(fmt::format("audio: \"{}\" cannot play: {}", voice.state.id, Mix_GetError()));
+    Forget(voice);
+    return false;
+  }
+  // A channel whose clip ended is free for the mixer to reuse before we notice.
+  for (auto& other : voices_) {
+    if (&other != &voice && other.state.channel == channel) {
+      Forget(other);
+      other.stopping = true;
+    }
+  }
+  voice.state.channel = channel;
+  ApplyVolume(voice);
+  if (WantsPause(voice)) Mix_Pause(channel);
+  return true;
+}
+
+bool SdlAudio::Start(std::string_view id, Transform* parent, float volume, float delay, float startTime, bool music) {
+  ForgetFinished();
+  const AudioItem* item = items_.Find(id);
+  if (!item) {
+    Log::Warning(fmt::format("audio: no audio item \"{}\"; nothing plays", id));
+    return false;
+  }
+  if (music) StopWhere([](const Voice& v) { return v.state.music; }, 0);
+  const AudioCategory* category = GetCategory(item->category);
+  Voice voice;
+  voice.state.id = item->id;
+  voice.state.category = item->category;
+  voice.state.music = music;
+  voice.state.volume = volume;
+  voice.state.categoryVolume = category ? category->Volume() : 1.0f;
+  voice.loop = item->loop;
+  voice.delay = std::max(0.0f, delay);
+  voice.startTime = std::max(0.0f, startTime);
+  if (parent) {
+    voice.parentRef = parent->ref();
+    voice.hasParent = true;
+  }
+  voices_.push_back(std::move(voice));
+  Voice& added = voices_.back();
+  if (added.delay <= 0 && !Launch(added)) {
+    Forget(added);
+    voices_.pop_back();
+  }
+  return true;
+}
+
+void SdlAudio::PlaySound(std::string_view id, Transform* parent, float volume, float delay, float startTime) {
+  if (Start(id, parent, volume, delay, startTime, false)) ReportSound(id, volume);
+}
+
+void SdlAudio::PlayMusic(std::string_view id, Transform* parent, float volume, float delay, float startTime) {
+  if (Start(id, parent, volume, delay, startTime, true)) ReportMusic(id);
+}
+
+template <class Pred>
+void SdlAudio::StopWhere(Pred pred, float fadeOut) {
+  for (auto& v : voices_) {
+    if (v.stopping || !pred(v)) continue;
+    v.stopping = true;
+    if (v.state.channel < 0) continue;
+    // A paused channel would never finish its fade.
+    if (fadeOut > 0 && !Mix_Paused(v.state.channel)) {
+      Mix_FadeOutChannel(v.state.channel, Millis(fadeOut));
+    } else {
+      Mix_HaltChannel(v.state.channel);
+      Forget(v);
+    }
+  }
+  ForgetFinished();
+}
+
+void SdlAudio::ForgetFinished() {
+  for (auto& v : voices_) {
+    if (v.state.channel >= 0 && !Mix_Playing(v.state.channel)) {
+      Forget(v);
+      v.stopping = true;
+    }
+  }
+  std::erase_if(voices_, [](const Voice& v) { return v.stopping && v.state.channel < 0; });
+}
+
+void SdlAudio::Stop(std::string_view id) {
+  StopWhere([&](const Voice& v) { return v.state.id == id; }, 0);
+}
+
+void SdlAudio::StopMusic(float fadeOut) {
+  StopWhere([](const Voice& v) { return v.state.music; }, fadeOut);
+}
+
+void SdlAudio::PauseMusic(float) {
+  musicPaused_ = true;
+  SyncPauses();
+}
+
+void SdlAudio::ResumeMusic(float) {
+  musicPaused_ = false;
+  SyncPauses();
+}
+
+void SdlAudio::PauseCategory(std::string_view category, float) {
+  if (!GetCategory(category)) {
+    Log::Warning(fmt::format("audio: no category \"{}\" to pause", category));
+    return;
+  }
+  pausedCategories_.emplace(category);
+  SyncPauses();
+}
+
+void SdlAudio::ResumeCategory(std::string_view category, float) {
+  if (!GetCategory(category)) {
+    Log::Warning(fmt::format("audio: no category \"{}\" to resume", category));
+    return;
+  }
+  if (auto it = pausedCategories_.find(category); it != pausedCategories_.end()) pausedCategories_.erase(it);
+  SyncPauses();
+}
+
+void SdlAudio::StopAll(float fadeOut) {
+  StopWhere([](const Voice&) { return true; }, fadeOut);
+}
+
+void SdlAudio::PauseAll(float) {
+  allPaused_ = true;
+  SyncPauses();
+}
+
+void SdlAudio::ResumeAll(float) {
+  allPaused_ = false;
+  musicPaused_ = false;
+  pausedCategories_.clear();
+  SyncPauses();
+}
+
+AudioCategory* SdlAudio::GetCategory(std::string_view name) {
+  for (auto& c : categories_)
+    if (c.Name() == name) return &c;
+  return nullptr;
+}
+
+void SdlAudio::ApplyCategoryVolume(const AudioCategory& category) {
+  for (auto& v : voices_) {
+    if (v.state.category != category.Name()) continue;
+    v.state.categoryVolume = category.Volume();
+    ApplyVolume(v);
+  }
+}
+
+void SdlAudio::Advance(float dt) {
+  StopWhere([this](const Voice& v) { return !Alive(v); }, 0);
+  for (std::size_t i = 0; i < voices_.size(); ++i) {
+    Voice& v = voices_[i];
+    if (v.stopping || v.state.channel >= 0 || WantsPause(v)) continue;
+    v.delay -= dt;
+    if (v.delay <= 0 && !Launch(voices_[i])) voices_[i].stopping = true;
+  }
+  ForgetFinished();
+}
+
+std::vector<SdlAudio::Instance> SdlAudio::Instances() const {
+  std::vector<Instance> out;
+  for (const auto& v : voices_) {
+    if (v.stopping || !Alive(v)) continue;
+    Instance i = v.state;
+    i.paused = WantsPause(v);
+    out.push_back(std::move(i));
+  }
+  return out;
+}
+
+int SdlAudio::CountPlaying(std::string_view id) const {
+  int n = 0;
+  for (const auto& i : Instances()) n += i.id == id;
+  return n;
+}
+
+std::string SdlAudio::MusicId() const {
+  for (const auto& i : Instances())
+    if (i.music) return i.id;
+  return {};
+}
+
+}  // namespace eng

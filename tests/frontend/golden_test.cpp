@@ -1,0 +1,174 @@
+// The gallery scene (fixtures/scenes/gallery.json) shows every widget the
+// renderer draws. It is drawn offscreen and compared with a committed
+// picture, within a tolerance; probes at known points say what each part
+// must look like whatever the reference holds.
+//
+// After a deliberate change to the renderer, look at the new picture and
+// refresh the reference with LIECHAT_UPDATE_GOLDEN=1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/base/resources.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/ui/widgets.h"
+#include "frontend/capture.h"
+#include "frontend/view.h"
+#include "tests/frontend/sdl_env.h"
+
+namespace front {
+namespace {
+
+const std::filesystem::path kFixtures = LIECHAT_FRONTEND_FIXTURES;
+const std::filesystem::path kOut = LIECHAT_FRONTEND_OUT;
+constexpr int kW = 360, kH = 640;  // half the reference size
+constexpr int kChannelTolerance = 24;
+// Glyph edges may come out a little differently from another FreeType build.
+constexpr double kOutlierShare = 0.001;
+
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kBackdrop{0x20, 0x30, 0x40};
+
+class Gallery : public ::testing::Test {
+ protected:
+  Gallery() {
+    fronttest::UseHeadlessSdl();
+    eng::Resources::SetBuiltinRoot(kFixtures);
+    eng::Resources::ClearOverlays();
+    eng::ui::RegisterWidgets();
+    eng::ui::Install(engine);
+    engine.Start(0);
+    burst = engine.GetWorld().FindObject("Burst")->GetComponent<eng::ParticleEffect>();
+    burst->Play();
+    engine.RunFrame(0.25f);  // a quarter into the burst
+  }
+
+  Picture Draw(int w = kW, int h = kH) { return Capture(engine.GetWorld(), engine.Now(), w, h); }
+
+  // The pixel under a world point in a picture of the gallery.
+  static Rgb At(const Picture& p, eng::Vec2 world) {
+    eng::Vec2 px = Letterbox(static_cast<float>(p.width), static_cast<float>(p.height)).WorldToPixel(world);
+    const std::uint8_t* c = p.At(static_cast<int>(px.x), static_cast<int>(px.y));
+    return {c[0], c[1], c[2]};
+  }
+
+  eng::Engine engine;
+  eng::ParticleEffect* burst = nullptr;
+};
+
+::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 6) {
+  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+      std::abs(got.b - want.b) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << "), want (" << want.r
+                                       << "," << want.g << "," << want.b << ")";
+}
+
+TEST_F(Gallery, MatchesTheReferencePicture) {
+  Picture got = Draw();
+  std::filesystem::path reference = kFixtures / "golden" / "gallery.png";
+  if (std::getenv("LIECHAT_UPDATE_GOLDEN")) {
+    SavePng(got, reference);
+    GTEST_SKIP() << "wrote " << reference;
+  }
+  Picture want = LoadPng(reference);
+  ASSERT_EQ(got.width, want.width);
+  ASSERT_EQ(got.height, want.height);
+  Picture diff{got.width, got.height, std::vector<std::uint8_t>(got.rgba.size(), 0)};
+  int outliers = 0, worst = 0;
+  for (std::size_t i = 0; i < got.rgba.size(); i += 4) {
+    int d = 0;
+    for (int k = 0; k < 4; ++k) d = std::max(d, std::abs(got.rgba[i + k] - want.rgba[i + k]));
+    worst = std::max(worst, d);
+    if (d > kChannelTolerance) ++outliers;
+    diff.rgba[i] = static_cast<std::uint8_t>(std::min(255, d * 4));
+    diff.rgba[i + 3] = 255;
+  }
+  int allowed = static_cast<int>(kOutlierShare * got.width * got.height);
+  if (outliers > allowed) {
+    SavePng(got, kOut / "gallery-actual.png");
+    SavePng(diff, kOut / "gallery-diff.png");
+  }
+  EXPECT_LE(outliers, allowed) << "pixels off by more than " << kChannelTolerance << " (worst " << worst
+                               << "); see " << (kOut / "gallery-actual.png") << " and " << (kOut / "gallery-diff.png");
+}
+
+TEST_F(Gallery, EachWidgetDrawsWhereAndHowItShould) {
+  Picture p = Draw();
+  struct Probe {
+    const char* what;
+    eng::Vec2 world;
+    Rgb want;
+  } probes[] = {
+      {"sprite, top-left quarter, the right way up", {-260, 480}, {255, 0, 0}},
+      {"sprite, top-right quarter", {-140, 480}, {0, 255, 0}},
+      {"sprite, bottom-left quarter", {-260, 360}, {0, 0, 255}},
+      {"sprite, bottom-right quarter", {-140, 360}, {255, 255, 255}},
+      {"sprite, its transparent middle shows what is below", {-200, 420}, kBackdrop},
+      {"stretched to its rectangle: just inside the left edge", {-318, 480}, {255, 0, 0}},
+      {"and nothing past it", {-324, 480}, kBackdrop},
+      {"tint multiplies, parent's scale sizes", {60, 500}, {128, 0, 0}},
+      {"tint on white", {260, 340}, {128, 128, 128}},
+      {"alpha group halves the white below it", {-200, 100}, {(255 + 0x20) / 2, (255 + 0x30) / 2, (255 + 0x40) / 2}},
+      {"clipped child inside the clip", {160, 100}, {0xF0, 0xE0, 0xA0}},
+      {"clipped child outside the clip", {160, 170}, kBackdrop},
+      {"inactive object", {-200, -330}, kBackdrop},
+      {"plain image with no sprite: its colour", {-280, -200}, {255, 255, 255}},
+  };
+  for (const auto& probe : probes) EXPECT_TRUE(Near(At(p, probe.world), probe.want)) << probe.what;
+}
+
+// Glyphs land where the engine's layout put the text: the ink spans the laid
+// out block, left to right.
+TEST_F(Gallery, TextInkCoversTheLaidOutBlock) {
+  Picture p = Draw(720, 1280);  // one pixel a unit
+  eng::Label& label = *engine.GetWorld().FindObject("Text")->GetComponent<eng::Label>();
+  eng::Vec2 topLeft = eng::ui::TextBlockTopLeft(label);
+  const eng::TextLayout& layout = label.Layout();
+  View view = Letterbox(720, 1280);
+  eng::Vec2 a = view.WorldToPixel(topLeft), b = view.WorldToPixel({topLeft.x + layout.width, topLeft.y - layout.height});
+  // The panel around the text is white; ink is anything darker.
+  int inkLeft = 720, inkRight = -1, inkTop = 1280, inkBottom = -1;
+  for (int y = 1280 / 2 + 200 - 60; y < 1280 / 2 + 200 + 60; ++y) {
+    for (int x = 60; x < 660; ++x) {
+      if (p.At(x, y)[0] < 128) {
+        inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
+        inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
+      }
+    }
+  }
+  ASSERT_GE(inkRight, 0) << "no text drawn";
+  EXPECT_NEAR(inkLeft, a.x, 8);  // "H" starts at its pen, give or take its side bearing
+  EXPECT_NEAR(inkRight, b.x, 12);
+  EXPECT_GE(inkTop, a.y - 1);
+  EXPECT_LE(inkBottom, b.y + 1);
+  EXPECT_GT(inkBottom - inkTop, layout.fontSize * 0.6f);
+}
+
+TEST_F(Gallery, ABurstGlowsWhilePlayingAndIsGoneAfterwards) {
+  eng::Vec2 middle{160, -450};
+  Rgb playing = At(Draw(), middle);
+  EXPECT_GT(playing.r, kBackdrop.r + 60) << "no glow at the burst's middle";
+  engine.RunFrame(1.0f);  // past its duration
+  ASSERT_FALSE(burst->IsPlaying());
+  EXPECT_TRUE(Near(At(Draw(), middle), kBackdrop));
+}
+
+// A wider picture has black bars; an object reaching past the reference
+// screen's edge stays out of them.
+TEST_F(Gallery, LetterboxBarsStayBlack) {
+  Picture p = Draw(kW + 80, kH);  // 40 pixels a side
+  for (int x : {0, 20, 39, kW + 40, kW + 79}) {
+    EXPECT_TRUE(Near(Rgb{p.At(x, kH / 2 + 75)[0], p.At(x, kH / 2 + 75)[1], p.At(x, kH / 2 + 75)[2]}, {0, 0, 0}, 0))
+        << "x " << x;
+  }
+  EXPECT_TRUE(Near(At(p, {-340, -150}), {255, 255, 255})) << "the part of the image on the screen is drawn";
+}
+
+}  // namespace
+}  // namespace front
