@@ -98,8 +98,9 @@ Window::Window(const Options& options) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
     eng::Log::Info(std::string("window: ") + std::to_string(size.width) + "x" + std::to_string(size.height) +
-                   ", renderer " + info.name + (vsync_ ? ", vsync" : ""));
+                   " on " + (driver ? driver : "?") + ", renderer " + info.name + (vsync_ ? ", vsync" : ""));
   }
 }
 

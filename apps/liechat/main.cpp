@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -127,6 +128,8 @@ int RunWindowed(const AppOptions& options) {
     dt = std::min(kMaxFrameSeconds, static_cast<float>(now - frameStart) / 1000.0f);
     frameStart = now;
   }
+  eng::Log::Info("window: " + std::to_string(engine.FrameCount()) + " frames in " +
+                 std::to_string(static_cast<int>(std::lround(engine.Now()))) + " s of game time");
   app.Host().RemoveObserver(hostLog);
   return 0;
 }

@@ -200,6 +200,23 @@ TEST_F(SdlAudioTest, AFadingStopIsNoLongerPlayingForTheGame) {
   EXPECT_EQ(audio->MusicId(), "theme2");
 }
 
+// Every item the game ships loads and plays through the mixer.
+TEST(SdlAudioShipped, EveryShippedItemPlays) {
+  fronttest::UseHeadlessSdl();
+  Resources::SetBuiltinRoot(LIECHAT_SHIPPED_CONTENT);
+  Resources::ClearOverlays();
+  AudioItems items = AudioItems::Load();
+  ASSERT_FALSE(items.items.empty());
+  SdlAudio audio(items);
+  LogCapture log;
+  for (const auto& item : items.items) {
+    audio.PlaySound(item.id, nullptr, 1, 0, 0);
+    EXPECT_EQ(audio.CountPlaying(item.id), 1) << item.id << " from " << item.file;
+    audio.StopAll(0);
+  }
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0) << (log.Lines().empty() ? "" : log.Lines().front().text);
+}
+
 TEST(SdlAudioDevice, OnlyOneOpensAtATimeAndAMissingDeviceIsAnError) {
   fronttest::UseHeadlessSdl();
   Resources::SetBuiltinRoot(LIECHAT_FRONTEND_FIXTURES);
