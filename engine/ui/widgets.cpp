@@ -197,7 +197,7 @@ void RefreshLayouts(World& world, std::string& lastError) {
 
 // ---- field declarations ----
 
-void RectSize::Describe(TypeBuilder<RectSize>& t) { t.Field("size", &RectSize::size); }
+void RectSize::Describe(TypeBuilder<RectSize>& t) { t.Field("size", &RectSize::size).Field("pivot", &RectSize::pivot); }
 
 void Image::Describe(TypeBuilder<Image>& t) {
   t.Field("sprite", &Image::sprite).Field("color", &Image::color).Field("raycastTarget", &Image::raycastTarget);
@@ -312,7 +312,7 @@ void ParticleEffect::OnFrame(float /*dt*/) {
 
 void VerticalStack::LayoutNow() {
   const RectSize* own = GetComponent<RectSize>();
-  float top = (own ? own->size.y / 2 : 0) - paddingTop;
+  float top = (own ? own->size.y * (1 - own->pivot.y) : 0) - paddingTop;
   for (const auto& child : std::vector<std::shared_ptr<SceneObject>>(Object().Children())) {
     if (child->Destroyed() || !child->ActiveSelf()) continue;
     // A fitted label row must have its new size before it is placed.
@@ -321,7 +321,7 @@ void VerticalStack::LayoutNow() {
     Transform& t = child->GetTransform();
     float h = rect ? rect->size.y * std::fabs(t.LocalScale().y) : 0;
     Vec3 p = t.LocalPosition();
-    p.y = top - h / 2;
+    p.y = top - h * (rect ? 1 - rect->pivot.y : 0.5f);
     t.SetLocalPosition(p);
     top -= h + spacing;
   }
@@ -352,7 +352,8 @@ Rect WorldRect(const SceneObject& object) {
   const RectSize* rect = object.GetComponent<RectSize>();
   if (!rect) return {p.x, p.y, 0, 0};
   Vec3 s = object.GetTransform().LossyScale();
-  return {p.x, p.y, rect->size.x * std::fabs(s.x), rect->size.y * std::fabs(s.y)};
+  float w = rect->size.x * std::fabs(s.x), h = rect->size.y * std::fabs(s.y);
+  return {p.x + (0.5f - rect->pivot.x) * w, p.y + (0.5f - rect->pivot.y) * h, w, h};
 }
 
 float EffectiveAlpha(const SceneObject& object) {

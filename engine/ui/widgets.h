@@ -1,7 +1,7 @@
 #pragma once
-// UI widgets: components on scene objects. A widget's rectangle is centred on
-// its object's world position; its size is the object's RectSize times the
-// world scale. Draw order is hierarchy order (parents before children, later
+// UI widgets: components on scene objects. A widget's rectangle sits on its
+// object's world position by the RectSize's pivot (centred by default); its
+// size is the object's RectSize times the world scale. Draw order is hierarchy order (parents before children, later
 // siblings on top); hit tests walk it backwards.
 #include <functional>
 #include <string>
@@ -19,6 +19,9 @@ namespace eng {
 class Engine;
 
 // The rectangle of a UI element, in local units (before the world scale).
+// The pivot is the point of the rectangle that sits on the object's position,
+// as fractions of its size from the bottom-left: (0, 0.5) keeps the left edge
+// in place while the rectangle grows, so a chat bubble grows away from its avatar.
 class RectSize : public Component {
  public:
   Vec2 Size() const { return size; }
@@ -26,6 +29,7 @@ class RectSize : public Component {
   static void Describe(TypeBuilder<RectSize>& t);
 
   Vec2 size{100, 100};
+  Vec2 pivot{0.5f, 0.5f};
 };
 
 class Image : public Component {

@@ -135,6 +135,37 @@ TEST_F(Ui, VerticalStackPlacesRowsByTheirFittedHeights) {
   EXPECT_FLOAT_EQ(b.GetTransform().LocalPosition().y, 500 - 20 - 40 - 10 - 2 * lh);
 }
 
+TEST_F(Ui, PivotSetsWhichPointOfTheRectSitsOnThePosition) {
+  SceneObject& parent = Box("Parent", nullptr, {100, 50}, {10, 10}, false);
+  parent.GetTransform().SetLocalScale({2, 2, 1});
+  SceneObject& o = Box("Bubble", &parent, {0, 0}, {40, 20});
+  struct Case {
+    Vec2 pivot;
+    float left, bottom;  // world edges: the rect is 80 x 40 after the scale
+  } cases[] = {{{0.5f, 0.5f}, 60, 30}, {{0, 0.5f}, 100, 30}, {{1, 0.5f}, 20, 30}, {{0, 1}, 100, 10}, {{1, 0}, 20, 50}};
+  for (const auto& c : cases) {
+    o.GetComponent<RectSize>()->pivot = c.pivot;
+    ui::Rect r = ui::WorldRect(o);
+    EXPECT_FLOAT_EQ(r.x - r.w / 2, c.left) << c.pivot.x << "," << c.pivot.y;
+    EXPECT_FLOAT_EQ(r.y - r.h / 2, c.bottom) << c.pivot.x << "," << c.pivot.y;
+    EXPECT_EQ(ui::HitTest({c.left + 1, c.bottom + 1}), &o) << "hit tests follow the pivot";
+    EXPECT_EQ(ui::HitTest({c.left - 1, c.bottom + 1}), nullptr);
+  }
+}
+
+TEST_F(Ui, VerticalStackPutsRowTopsInPlaceWhateverTheirPivots) {
+  SceneObject& content = Box("Contect", nullptr, {0, 0}, {600, 100}, false);
+  content.GetComponent<RectSize>()->pivot = {0.5f, 1};  // top edge at y 0
+  content.AddComponent<VerticalStack>();
+  SceneObject& a = Box("Row1", &content, {0, 0}, {100, 40});
+  SceneObject& b = Box("Row2", &content, {0, 0}, {100, 60});
+  b.GetComponent<RectSize>()->pivot = {0, 1};
+  engine.RunFrame(1.0f / 60);
+  ui::Rect ra = ui::WorldRect(a), rb = ui::WorldRect(b);
+  EXPECT_FLOAT_EQ(ra.y + ra.h / 2, 0);
+  EXPECT_FLOAT_EQ(rb.y + rb.h / 2, -40);
+}
+
 TEST_F(Ui, TextBlockSitsInTheRectByItsAlignment) {
   SceneObject& o = Box("Label", nullptr, {100, 50}, {200, 100}, false);
   Label& label = o.AddComponent<Label>();
@@ -383,6 +414,7 @@ TEST_F(Ui, WhyClickIgnoredNamesTheReason) {
 
 TEST_F(Ui, CloneCopiesEveryWidgetField) {
   SceneObject& root = Box("Row", nullptr, {0, 0}, {321, 123});
+  root.GetComponent<RectSize>()->pivot = {0, 1};
   Image& image = *root.GetComponent<Image>();
   image.color = {0.1f, 0.2f, 0.3f, 0.4f};
   image.raycastTarget = false;
@@ -400,6 +432,7 @@ TEST_F(Ui, CloneCopiesEveryWidgetField) {
   group.alpha = 0.3f;
   group.blocksRaycasts = false;
   SceneObject& child = Box("Child", &root, {5, 6}, {7, 8}, false);
+  child.GetComponent<RectSize>()->pivot = {1, 0};
   ParticleEffect& fx = child.AddComponent<ParticleEffect>();
   fx.duration = 2.5f;
   fx.color = {0, 1, 0, 1};
@@ -410,7 +443,7 @@ TEST_F(Ui, CloneCopiesEveryWidgetField) {
 
   // The names scene files use.
   const std::map<std::string, std::vector<std::string>> fieldNames = {
-      {"RectSize", {"size"}},
+      {"RectSize", {"size", "pivot"}},
       {"Image", {"sprite", "color", "raycastTarget"}},
       {"Label", {"text", "fontSize", "color", "wrapWidth", "align", "fitToText", "raycastTarget"}},
       {"Button", {"interactable"}},
