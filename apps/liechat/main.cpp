@@ -150,10 +150,13 @@ int main(int argc, char** argv) {
   cli.add_option("--content", overlays, "add a content overlay folder (repeatable)");
   cli.add_option("--data-dir", options.dataDir, "the folder of the save file and preferences");
   cli.add_flag("--headless", options.headless, "no window, no audio device, virtual clock, recording host");
-  auto* script = cli.add_option("--script", "drive the game from a scenario file (- = stdin); implies --headless");
-  auto* transcript = cli.add_option("--transcript", "where the transcript goes (default: standard output)");
+  auto* script = cli.add_option("--script", "drive the game from a scenario file (- = stdin); implies --headless")
+                     ->type_name("FILE");
+  auto* transcript = cli.add_option("--transcript", "where the transcript goes (default: standard output)")
+                         ->type_name("FILE");
   auto* seedOption = cli.add_option("--seed", seed, "seed of the game's random numbers");
-  auto* screenshot = cli.add_option("--screenshot", "after the scenario, draw the scene into this PNG file");
+  auto* screenshot = cli.add_option("--screenshot", "after the scenario, draw the scene into this PNG file")
+                         ->type_name("FILE");
   CLI11_PARSE(cli, argc, argv);
   for (auto& o : overlays) options.overlays.emplace_back(o);
   if (*script) options.script = script->as<std::string>();
