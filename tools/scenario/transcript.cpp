@@ -1,6 +1,7 @@
 #include "tools/scenario/transcript.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "chat/ChatMessage.h"
 #include "chat/ChatUIpanel.h"
@@ -97,10 +98,16 @@ void Transcript::WriteWithNextFrame(std::string_view kind, std::string_view rest
 void Transcript::Flush() {
   if (flushing_) return;
   flushing_ = true;
-  auto rows = std::move(pendingRows_);
-  pendingRows_.clear();
-  for (auto& ref : rows) {
-    eng::SceneObject* row = ref.get();
+  auto pending = std::move(pending_);
+  pending_.clear();
+  bool offer = std::exchange(offerPending_, false);
+  for (auto& entry : pending) {
+    if (entry.offer) {
+      if (offer) WriteOffer();
+      offer = false;
+      continue;
+    }
+    eng::SceneObject* row = entry.row.get();
     if (!row) continue;
     auto* message = row->GetComponent<ChatMessage>();
     if (!message) continue;
@@ -108,18 +115,18 @@ void Transcript::Flush() {
     eng::Label* label = player ? message->TextPlayer.get() : message->TextNpc.get();
     WriteLine("chat", std::string(player ? "player " : "npc ") + (label ? label->Text() : ""));
   }
-  if (pendingOffer_) {
-    pendingOffer_ = false;
-    if (auto* panel = eng::FindFirst<ChatUIpanel>()) {
-      std::string offer;
-      bool first = panel->Btn_Select1 && panel->Btn_Select1->Object().ActiveInHierarchy();
-      bool second = panel->Btn_Select2 && panel->Btn_Select2->Object().ActiveInHierarchy();
-      if (first && panel->BtnText1) offer = panel->BtnText1->Text();
-      if (second && panel->BtnText2) offer += (offer.empty() ? "" : " | ") + panel->BtnText2->Text();
-      if (first || second) WriteLine("offer", offer);
-    }
-  }
   flushing_ = false;
+}
+
+void Transcript::WriteOffer() {
+  auto* panel = eng::FindFirst<ChatUIpanel>();
+  if (!panel) return;
+  std::string offer;
+  bool first = panel->Btn_Select1 && panel->Btn_Select1->Object().ActiveInHierarchy();
+  bool second = panel->Btn_Select2 && panel->Btn_Select2->Object().ActiveInHierarchy();
+  if (first && panel->BtnText1) offer = panel->BtnText1->Text();
+  if (second && panel->BtnText2) offer += (offer.empty() ? "" : " | ") + panel->BtnText2->Text();
+  if (first || second) WriteLine("offer", offer);
 }
 
 void Transcript::ActiveChanged(eng::SceneObject& object, bool activeSelf) {
@@ -127,11 +134,14 @@ void Transcript::ActiveChanged(eng::SceneObject& object, bool activeSelf) {
     Write("panel", std::string(activeSelf ? "open " : "close ") + object.Name());
     return;
   }
-  if (activeSelf && object.Name() == "Btn_Select1") pendingOffer_ = true;
+  if (activeSelf && object.Name() == "Btn_Select1" && !offerPending_) {
+    offerPending_ = true;
+    pending_.push_back({{}, true});
+  }
 }
 
 void Transcript::Cloned(eng::SceneObject&, eng::SceneObject& copy) {
-  if (copy.GetComponent<ChatMessage>()) pendingRows_.push_back(copy.ref());
+  if (copy.GetComponent<ChatMessage>()) pending_.push_back({copy.ref(), false});
 }
 
 void Transcript::SceneLoadRequested(int buildIndex) { Write("scene", "load " + std::to_string(buildIndex)); }

@@ -49,6 +49,7 @@ class Transcript : public eng::WorldObserver {
 
  private:
   void WriteLine(std::string_view kind, std::string_view rest);
+  void WriteOffer();
   std::vector<std::string> ShownPanels() const;
 
   std::ostream& out_;
@@ -60,8 +61,14 @@ class Transcript : public eng::WorldObserver {
   int hostObserver_ = 0;
   int audioObserver_ = 0;
   std::vector<int> stageHooks_;
-  std::vector<eng::Ref<eng::SceneObject>> pendingRows_;
-  bool pendingOffer_ = false;
+  // Rows and offers are written once their texts are set (at the next flush),
+  // in the order they appeared.
+  struct Pending {
+    eng::Ref<eng::SceneObject> row;
+    bool offer = false;
+  };
+  std::vector<Pending> pending_;
+  bool offerPending_ = false;
   std::vector<std::pair<std::string, std::string>> nextFrameLines_;
   bool flushing_ = false;
 };
