@@ -38,6 +38,7 @@ GameApp::GameApp(const AppOptions& options, const AudioFactory& audio) {
   eng::Platform::SetPersistentDataPath(dataDir_.string());
   eng::Platform::SetApplicationDataPath(root.string());
   eng::Platform::DetectDevice();
+  eng::Platform::LoadDeviceIdentifier(dataDir_);
   eng::Prefs::Open(dataDir_ / "prefs.json");
 
   seed_ = options.seed ? *options.seed : std::random_device{}();

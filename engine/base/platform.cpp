@@ -4,7 +4,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <thread>
+
+#include "engine/base/atomic_file.h"
+#include "engine/base/log.h"
 
 namespace eng {
 namespace {
@@ -19,6 +23,22 @@ struct PlatformState {
 PlatformState& State() {
   static PlatformState state;
   return state;
+}
+
+bool IsDeviceId(const std::string& text) {
+  if (text.size() != 32) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+std::string NewDeviceId() {
+  std::random_device random;
+  std::uniform_int_distribution<int> digit(0, 15);
+  std::string id;
+  for (int i = 0; i < 32; ++i) id += "0123456789abcdef"[digit(random)];
+  return id;
 }
 
 }  // namespace
@@ -59,6 +79,23 @@ void Platform::DetectDevice() {
   std::string key;
   long kb = 0;
   if (mem >> key >> kb && key == "MemTotal:") d.systemMemoryMB = static_cast<int>(kb / 1024);
+}
+
+void Platform::LoadDeviceIdentifier(const std::filesystem::path& dataDir) {
+  const std::filesystem::path file = dataDir / "device-id";
+  std::string id;
+  if (std::ifstream in(file); in) std::getline(in, id);
+  if (IsDeviceId(id)) {
+    State().device.uniqueIdentifier = id;
+    return;
+  }
+  id = NewDeviceId();
+  State().device.uniqueIdentifier = id;
+  try {
+    WriteFileAtomically(file, id + "\n");
+  } catch (const std::exception& e) {
+    Log::Warning("device id not saved, it lasts for this run only: " + std::string(e.what()));
+  }
 }
 
 }  // namespace eng

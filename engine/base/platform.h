@@ -45,6 +45,11 @@ class Platform {
   static DeviceInfo& MutableDevice();
   // Fills the device fields from /proc and the host name.
   static void DetectDevice();
+  // Sets the device's unique identifier from the file "device-id" in the data
+  // folder, making (and saving) a new random one when the file is missing or
+  // does not hold one. A folder that cannot be written gets an id for this run
+  // only, with a warning.
+  static void LoadDeviceIdentifier(const std::filesystem::path& dataDir);
 };
 
 }  // namespace eng
