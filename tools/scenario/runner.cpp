@@ -1,6 +1,7 @@
 #include "tools/scenario/runner.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 
 #include "apps/liechat/game_app.h"
@@ -59,7 +60,10 @@ void Runner::Execute(const Command& c) {
       QueuePress(at, false);
       QueueRelease(at, false);
     } else {
-      transcript_.WriteWithNextFrame("input", "click " + path + " ignored (" + std::string(eng::ui::ClickRefusalText(refusal)) + ")");
+      // The transcript line keeps its fixed form; why it was ignored is for the reader of the run.
+      transcript_.WriteWithNextFrame("input", "click " + path + " ignored");
+      std::cerr << "liechat: scenario line " << c.line << ": click " << path << " ignored ("
+                << eng::ui::ClickRefusalText(refusal) << ")\n";
     }
     Frame(step_);
   } else if (c.name == "key") {

@@ -1,8 +1,11 @@
 #include "tools/scenario/scenario.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
+
+#include "engine/java/recording/recording_backend.h"
 
 namespace scenario {
 namespace {
@@ -10,8 +13,9 @@ namespace {
 bool IsNumber(const std::string& s) {
   if (s.empty()) return false;
   char* end = nullptr;
-  std::strtod(s.c_str(), &end);
-  return end == s.c_str() + s.size();
+  double value = std::strtod(s.c_str(), &end);
+  // nan and inf would stop the virtual clock or never let a wait end
+  return end == s.c_str() + s.size() && std::isfinite(value);
 }
 
 struct Shape {
@@ -48,6 +52,13 @@ void Check(const Command& c) {
   if (c.name == "key" && c.args[0] != "back") throw ParseError(c.line, "key knows only \"back\"");
   if (c.name == "focus" && c.args[0] != "true" && c.args[0] != "false")
     throw ParseError(c.line, "focus takes true or false");
+  if (c.name == "hostcfg") {
+    try {
+      java::ParseHostcfg(c.rest);
+    } catch (const std::exception& e) {
+      throw ParseError(c.line, std::string("hostcfg: ") + e.what());
+    }
+  }
 }
 
 }  // namespace
