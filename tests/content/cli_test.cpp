@@ -50,7 +50,7 @@ TEST_F(CliTest, CompileLintStatsCheck) {
   CliRun l = Cli({"lint", Chat()});
   EXPECT_EQ(l.code, 0) << l.out;
   EXPECT_TRUE(Has(l.out, "0 errors, 0 warnings")) << l.out;
-  EXPECT_TRUE(Has(l.out, "note: sprite lists not found")) << l.out;
+  EXPECT_TRUE(Has(l.out, "note: no sprite lists beside the asset; ranges checked against")) << l.out;
 
   CliRun s = Cli({"stats", Chat()});
   EXPECT_EQ(s.code, 0);
@@ -79,6 +79,31 @@ TEST_F(CliTest, LintFindsTheSpritesBesideTheAssetFolder) {
   EXPECT_EQ(l.code, 1) << l.out;  // NpcIcon 3 of the example is past two icons
   EXPECT_TRUE(Has(l.out, "level 1: NpcIcon 3 is outside IconList (2 entries) (rule: icon-range)")) << l.out;
   EXPECT_FALSE(Has(l.out, "note:")) << l.out;
+}
+
+TEST_F(CliTest, LintWithoutSpritesBesideTheAssetUsesTheShippedOnes) {
+  std::string asset = ReadFile(test::Fixture("lint/clean.json"));
+  auto icon = asset.find("\"NpcIcon\": 0");
+  ASSERT_NE(icon, std::string::npos);
+  asset.replace(icon, 12, "\"NpcIcon\": 500");
+  dir_.Write("elsewhere/Chat.json", asset);
+  CliRun l = Cli({"lint", (dir_.path() / "elsewhere" / "Chat.json").string()});
+  EXPECT_EQ(l.code, 1) << l.out;
+  EXPECT_TRUE(Has(l.out, "NpcIcon 500 is outside IconList")) << l.out;
+}
+
+TEST_F(CliTest, AnEndlessInputIsRefusedNotRead) {
+  CliRun l = Cli({"lint", "/dev/zero"});
+  EXPECT_EQ(l.code, 2);
+  EXPECT_TRUE(Has(l.err, "/dev/zero: larger than 64 MiB")) << l.err;
+}
+
+TEST_F(CliTest, AnAssetWithoutLevelsDecompilesToAnEmptyFolderThatChecks) {
+  dir_.Write("empty.json", R"({"Sheet1_DefaultConfigList":[],"Sheet2_DefaultConfigList":[]})");
+  auto out = (dir_.path() / "none").string();
+  ASSERT_EQ(Cli({"decompile", (dir_.path() / "empty.json").string(), out}).code, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(out));
+  EXPECT_EQ(Cli({"check", out, (dir_.path() / "empty.json").string()}).code, 0);
 }
 
 TEST_F(CliTest, LintFailsOnErrors) {

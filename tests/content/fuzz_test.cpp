@@ -81,6 +81,20 @@ TEST(Fuzz, DeepJsonNesting) {
   std::string deep(100000, '[');
   EXPECT_THROW(ParseChatAsset(deep, "deep.json"), Error);
   EXPECT_THROW(ParseChatAsset(std::string(50000, '[') + std::string(50000, ']'), "deep.json"), Error);
+  // Deep inside a field, the message that names the wrong type must not recurse as deep.
+  for (const char* field : {"\"Index\"", "\"Chat\"", "\"Tiltle\""}) {
+    bool header = std::string(field) == "\"Tiltle\"";
+    std::string value = std::string(100000, '[') + std::string(100000, ']');
+    std::string record = std::string("{") + field + ":" + value + "}";
+    std::string asset = header ? R"({"Sheet1_DefaultConfigList":[],"Sheet2_DefaultConfigList":[)" + record + "]}"
+                               : R"({"Sheet1_DefaultConfigList":[)" + record + R"(],"Sheet2_DefaultConfigList":[]})";
+    try {
+      ParseChatAsset(asset, "deep-field.json");
+      ADD_FAILURE() << field << ": accepted";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("array of 1"), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(Fuzz, LevelParserAndCompiler) {

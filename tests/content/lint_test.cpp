@@ -51,8 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"answer_exists.json", "level 3 step 5: reply answer 307 is missing (rule: answer-exists)", true},
         RuleCase{"answer_is_npc.json",
                  "level 1 step 2: reply answer 103 is a reply, not an NPC line (rule: answer-is-npc)", true},
-        RuleCase{"index_positive.json", "level 1 step 3: reply Index 0 does not lead forward (rule: index-positive)",
+        RuleCase{"index_zero.json", "level 1 step 3: reply answer 103 is a reply, not an NPC line (rule: answer-is-npc)",
                  true},
+        RuleCase{"step_before_one.json",
+                 "level 1 step 3: reply answer at step -1 is before step 1 (rule: step-range)", true},
         RuleCase{"no_loop.json",
                  "level 1 step 5: reply answer 104 leads back into this path; the walk loops (rule: no-loop)", true},
         RuleCase{"step_range.json", "level 1 step 2: reply answer at step 100 is beyond step 99 (rule: step-range)",
@@ -95,6 +97,12 @@ TEST(Lint, OptionPastStep99IsOutOfRange) {
 TEST(Lint, NoHeadersAtAllIsAnError) {
   auto m = Messages(Lint(ChatAsset{}, std::nullopt));
   EXPECT_EQ(m, (std::vector<std::string>{"the asset has no level headers (rule: header-ids)"}));
+}
+
+TEST(Lint, AReplyMayAnswerWithAnEarlierLine) {
+  // 107 answers with the failing line 104, three steps back: no loop, so no error.
+  LintReport r = Lint(test::LoadFixture("lint/back_jump.json"), Sprites());
+  EXPECT_TRUE(r.issues.empty()) << ::testing::PrintToString(Messages(r));
 }
 
 TEST(Lint, SharedAnswersAreFineAndReportedOnce) {

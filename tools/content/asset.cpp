@@ -6,7 +6,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -31,6 +30,9 @@ std::string Bare(const char* what) {
 }
 
 std::string Describe(const json& v) {
+  // Containers by size only: dumping one nested a million deep would recurse as deep.
+  if (v.is_array()) return fmt::format("array of {}", v.size());
+  if (v.is_object()) return fmt::format("object of {} members", v.size());
   std::string s = v.dump(-1, ' ', false, json::error_handler_t::replace);
   if (s.size() > 40) s = s.substr(0, 37) + "...";
   return fmt::format("{} {}", v.type_name(), s);
@@ -203,10 +205,16 @@ std::string ReadFile(const std::filesystem::path& path) {
   if (std::filesystem::is_directory(status)) throw Error(fmt::format("{}: is a folder, not a file", path.string()));
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Error(fmt::format("{}: cannot be read", path.string()));
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  // Content files are small; an endless device or a huge file is refused, not read.
+  constexpr std::size_t kMaxBytes = 64u << 20;
+  std::string text;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxBytes) throw Error(fmt::format("{}: larger than 64 MiB, not a content file", path.string()));
+  }
   if (in.bad()) throw Error(fmt::format("{}: read failed", path.string()));
-  return std::move(ss).str();
+  return text;
 }
 
 void WriteFile(const std::filesystem::path& path, std::string_view text) {

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "engine/base/resources.h"
 #include "tools/content/compiler.h"
 #include "tools/content/graph.h"
 #include "tools/content/lint.h"
@@ -54,6 +55,8 @@ int CmdDecompile(const std::string& chat, const std::string& dir, bool force, st
   if (!old.empty() && !force)
     throw Error(fmt::format("{}: already holds .chat files; pass --force to replace them", dir));
   for (const auto& p : old) fs::remove(p, ec);
+  fs::create_directories(dir, ec);  // an asset without levels still gives its (empty) folder
+  if (ec) throw Error(fmt::format("{}: cannot create the folder: {}", dir, ec.message()));
   for (const SourceFile& f : files) WriteFile(fs::path(dir) / f.name, f.text);
   out << fmt::format("wrote {} level files into {}\n", files.size(), dir);
   return 0;
@@ -66,8 +69,19 @@ int CmdLint(const std::string& chat, const std::optional<std::string>& spritesAr
       spritesArg ? *spritesArg
                  : (fs::path(chat).parent_path() / ".." / "ConfigData" / "LevelConfigData.json").lexically_normal().string();
   std::error_code ec;
+  bool shipped = false;
+  if (!spritesArg && !fs::exists(spritePath, ec)) {
+    // As in the game: content without its own sprite lists uses the shipped ones.
+    fs::path root = eng::Resources::FindBuiltinRootFromExecutable();
+    fs::path builtin = root / "ConfigData" / "LevelConfigData.json";
+    if (!root.empty() && fs::exists(builtin, ec)) {
+      spritePath = builtin.string();
+      shipped = true;
+    }
+  }
   if (spritesArg || fs::exists(spritePath, ec)) sprites = ParseSpriteLists(ReadFile(spritePath), spritePath);
   LintReport report = Lint(asset, sprites);
+  if (shipped) out << fmt::format("note: no sprite lists beside the asset; ranges checked against {}\n", spritePath);
   for (const Issue& i : report.issues) out << i.Format() << '\n';
   for (const std::string& note : report.notes) out << fmt::format("note: {} ({})\n", note, spritePath);
   out << fmt::format("{}: {} errors, {} warnings\n", chat, report.Errors(), report.Warnings());

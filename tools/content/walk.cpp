@@ -158,11 +158,11 @@ class Walker {
 
   Paths Answer(const ChatLine& rec, int step) {
     long long target = static_cast<long long>(step) + rec.Index;
-    if (rec.Index <= 0)
-      Report(step, "index-positive", fmt::format("reply Index {} does not lead forward", rec.Index));
+    // A reply may answer with an earlier line (content can share endings that
+    // way); only a loop or a step outside 1..99 is wrong.
     if (target < 1 || target > 99) {
-      if (rec.Index > 0)
-        Report(step, "step-range", fmt::format("reply answer at step {} is beyond step 99", target));
+      Report(step, "step-range",
+             fmt::format("reply answer at step {} is {}", target, target < 1 ? "before step 1" : "beyond step 99"));
       Edge(rec.Id, Key(target), false, false);
       return Paths::Broken();
     }
