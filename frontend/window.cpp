@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <stdexcept>
 
 #include "engine/base/log.h"
@@ -74,6 +76,14 @@ bool EventTranslator::Handle(const SDL_Event& e, eng::Engine& engine, float wind
 Window::Window(const Options& options) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+  // Without a display SDL falls back to drawing nowhere; a player would see a
+  // game that seems to hang. Only an explicit choice of such a driver is honoured.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string chosen = driver ? driver : "";
+  if ((chosen == "offscreen" || chosen == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw std::runtime_error("no display to open the window on; run it under xvfb-run, or use --headless --script FILE");
+  }
   SDL_Rect area{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &area) != 0) area = {0, 0, 0, 0};
   WindowSize size = FitWindow(options.preferredHeight, area.w, area.h);
@@ -98,9 +108,8 @@ Window::Window(const Options& options) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    const char* driver = SDL_GetCurrentVideoDriver();
     eng::Log::Info(std::string("window: ") + std::to_string(size.width) + "x" + std::to_string(size.height) +
-                   " on " + (driver ? driver : "?") + ", renderer " + info.name + (vsync_ ? ", vsync" : ""));
+                   " on " + chosen + ", renderer " + info.name + (vsync_ ? ", vsync" : ""));
   }
 }
 
