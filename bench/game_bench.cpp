@@ -14,7 +14,8 @@
 namespace {
 
 void LayoutChatLine(benchmark::State& state) {
-  const std::string line = "五分钟前还一口没吃，五分钟就吃饱了？你这是吃饭还是喝饭？跟妈还来这套，这周别想我给你寄好吃的了。";
+  const std::string line =
+      "五分钟前还一口没吃，这会儿就吃饱了？外卖都送不了这么快。跟妈还来这套，这周别想我给你寄好吃的了。";
   eng::TextStyle style;
   style.fontSize = 28;
   style.wrapWidth = 420;

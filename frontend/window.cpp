@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 #include "engine/base/log.h"
 #include "engine/scene/frame_loop.h"
@@ -82,7 +82,8 @@ Window::Window(const Options& options) {
   std::string chosen = driver ? driver : "";
   if ((chosen == "offscreen" || chosen == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw std::runtime_error("no display to open the window on; run it under xvfb-run, or use --headless --script FILE");
+    throw std::runtime_error(
+        "no display to open the window on; run it under xvfb-run, or use --headless --script FILE");
   }
   SDL_Rect area{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &area) != 0) area = {0, 0, 0, 0};

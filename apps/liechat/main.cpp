@@ -115,10 +115,10 @@ int RunWindowed(const AppOptions& options) {
   // A played session can be written down too, to turn it into a scenario test.
   std::optional<scenario::Transcript> transcript;
   if (options.transcript) transcript.emplace(transcriptFile, app.Engine(), app.Host(), app.Toolkit(), app.DataDir());
-  // The desktop has no ad or analytics host yet: show what the game asks of it.
-  // (A transcript has the calls already.)
-  int hostLog = app.Host().AddObserver([&transcript](std::string_view line) {
-    if (!transcript) eng::Log::Info("host: " + std::string(line));
+  // The desktop has no ad or analytics host yet: show what the game asks of it
+  // (a transcript has the calls already).
+  int hostLog = transcript ? 0 : app.Host().AddObserver([](std::string_view line) {
+    eng::Log::Info("host: " + std::string(line));
   });
   front::SceneRenderer renderer(window.Renderer());
   eng::Engine& engine = app.Engine();
@@ -145,7 +145,7 @@ int RunWindowed(const AppOptions& options) {
   }
   eng::Log::Info("window: " + std::to_string(engine.FrameCount()) + " frames in " +
                  std::to_string(static_cast<int>(std::lround(engine.Now()))) + " s of game time");
-  app.Host().RemoveObserver(hostLog);
+  if (hostLog) app.Host().RemoveObserver(hostLog);
   transcript.reset();
   return 0;
 }
@@ -164,12 +164,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> overlays;
   std::uint64_t seed = 0;
   cli.add_option("--content", overlays, "add a content overlay folder (repeatable)")->type_name("DIR");
-  cli.add_option("--data-dir", options.dataDir, "the folder of the save file and preferences (default $XDG_DATA_HOME/liechat)")
+  cli.add_option("--data-dir", options.dataDir,
+                 "the folder of the save file and preferences (default $XDG_DATA_HOME/liechat)")
       ->type_name("DIR");
   cli.add_flag("--headless", options.headless, "no window, no audio device, virtual clock, recording host");
   auto* script = cli.add_option("--script", "drive the game from a scenario file (- = stdin); implies --headless")
                      ->type_name("FILE");
-  auto* transcript = cli.add_option("--transcript", "where the transcript goes (default: standard output when headless, none in a window)")
+  auto* transcript = cli.add_option("--transcript",
+                                    "where the transcript goes (default: standard output when headless, none in a window)")
                          ->type_name("FILE");
   auto* seedOption = cli.add_option("--seed", seed, "seed of the game's random numbers");
   auto* screenshot = cli.add_option("--screenshot", "after the scenario, draw the scene into this PNG file")

@@ -1,8 +1,9 @@
 #pragma once
 // UI widgets: components on scene objects. A widget's rectangle sits on its
 // object's world position by the RectSize's pivot (centred by default); its
-// size is the object's RectSize times the world scale. Draw order is hierarchy order (parents before children, later
-// siblings on top); hit tests walk it backwards.
+// size is the object's RectSize times the world scale. Draw order is hierarchy
+// order (parents before children, later siblings on top); hit tests walk it
+// backwards.
 #include <functional>
 #include <string>
 #include <string_view>

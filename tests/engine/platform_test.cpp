@@ -46,7 +46,8 @@ TEST_F(DeviceId, MadeOnceThenReadBack) {
 }
 
 TEST_F(DeviceId, AFileThatHoldsNoIdIsReplaced) {
-  for (const std::string& bad : {std::string(), std::string("short"), std::string( "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"), std::string(40, 'a')}) {
+  const std::string cases[] = {"", "short", "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ", std::string(40, 'a')};
+  for (const std::string& bad : cases) {
     std::ofstream(dir / "device-id") << bad;
     std::string id = Load(dir);
     EXPECT_EQ(id.size(), 32u) << bad;

@@ -1,7 +1,6 @@
 #include "tools/scenario/transcript.h"
 
 #include <cstdio>
-#include <utility>
 
 #include "chat/ChatMessage.h"
 #include "chat/ChatUIpanel.h"
@@ -100,11 +99,10 @@ void Transcript::Flush() {
   flushing_ = true;
   auto pending = std::move(pending_);
   pending_.clear();
-  bool offer = std::exchange(offerPending_, false);
+  offerPending_ = false;
   for (auto& entry : pending) {
     if (entry.offer) {
-      if (offer) WriteOffer();
-      offer = false;
+      WriteOffer();
       continue;
     }
     eng::SceneObject* row = entry.row.get();

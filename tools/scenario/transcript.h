@@ -68,7 +68,7 @@ class Transcript : public eng::WorldObserver {
     bool offer = false;
   };
   std::vector<Pending> pending_;
-  bool offerPending_ = false;
+  bool offerPending_ = false;  // one offer entry at most is waiting in pending_
   std::vector<std::pair<std::string, std::string>> nextFrameLines_;
   bool flushing_ = false;
 };
