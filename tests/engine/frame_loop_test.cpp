@@ -11,15 +11,7 @@
 
 namespace {
 
-class FrameLoopTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    enginetest::RegisterTestComponents();
-    enginetest::UseTestScenes(engine.GetWorld(), {"empty"});
-    engine.Start(0);
-  }
-  eng::Engine engine;
-};
+using FrameLoopTest = enginetest::EmptySceneTest;
 
 class StageSpy : public eng::Component {
  public:

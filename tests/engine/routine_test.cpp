@@ -7,15 +7,8 @@
 
 namespace {
 
-class RoutineTest : public ::testing::Test {
+class RoutineTest : public enginetest::EmptySceneTest {
  protected:
-  void SetUp() override {
-    enginetest::RegisterTestComponents();
-    enginetest::UseTestScenes(engine.GetWorld(), {"empty"});
-    engine.Start(0);
-  }
-  void TearDown() override {}
-  eng::Engine engine{};
   std::vector<std::string> steps;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 // Small components that record what the engine does to them.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -49,5 +51,16 @@ class Linker : public eng::Component {
 void RegisterTestComponents();
 // Makes the engine read scene N from tests/engine/scenes/<names[N]>.json.
 void UseTestScenes(eng::World& world, std::vector<std::string> names);
+
+// An engine started on an empty scene, for tests that make their own objects.
+class EmptySceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTestComponents();
+    UseTestScenes(engine.GetWorld(), {"empty"});
+    engine.Start(0);
+  }
+  eng::Engine engine;
+};
 
 }  // namespace enginetest

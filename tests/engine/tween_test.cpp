@@ -25,15 +25,7 @@ INSTANTIATE_TEST_SUITE_P(Curves, EaseTest,
                                            EaseCase{eng::Ease::Linear, 0.7f, 0.7f}, EaseCase{eng::Ease::Linear, 1.0f, 1.0f},
                                            EaseCase{eng::Ease::OutQuad, 2.0f, 1.0f}));
 
-class TweenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    enginetest::RegisterTestComponents();
-    enginetest::UseTestScenes(engine.GetWorld(), {"empty"});
-    engine.Start(0);
-  }
-  eng::Engine engine;
-};
+using TweenTest = enginetest::EmptySceneTest;
 
 TEST_F(TweenTest, LinearLocalXMoveCompletesAfterItsDuration) {
   auto& obj = eng::CreateObject("Tip");

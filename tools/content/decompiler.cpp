@@ -19,6 +19,11 @@ constexpr int kMaxLevels = 999;
 
 int LevelOf(int id) { return (id >= 101 && id % 100 != 0) ? id / 100 : 0; }
 
+NodeKind KindOf(const ChatLine& l) {
+  if (!l.IsPlayer) return NodeKind::Npc;
+  return l.ChatType == 0 ? NodeKind::Lie : l.ChatType == 1 ? NodeKind::Truth : NodeKind::Plain;
+}
+
 class LevelBuilder {
  public:
   LevelBuilder(const ChatAsset& asset, const std::unordered_map<int, std::size_t>& first,
@@ -54,10 +59,7 @@ class LevelBuilder {
     const ChatLine& l = asset_.lines[record];
     claimed_[record] = true;
     Node n;
-    n.kind = !l.IsPlayer ? NodeKind::Npc
-             : l.ChatType == 0 ? NodeKind::Lie
-             : l.ChatType == 1 ? NodeKind::Truth
-                               : NodeKind::Plain;
+    n.kind = KindOf(l);
     n.text = l.Chat;
     n.attrs.step = step;
     n.attrs.IsLast = l.IsLast;
@@ -148,10 +150,7 @@ std::vector<SourceFile> Decompile(const ChatAsset& asset) {
     bool own = home >= 1 && home <= levels;
     LevelSource& s = sources[own ? home - 1 : levels - 1];
     Node n;
-    n.kind = !l.IsPlayer ? NodeKind::Npc
-             : l.ChatType == 0 ? NodeKind::Lie
-             : l.ChatType == 1 ? NodeKind::Truth
-                               : NodeKind::Plain;
+    n.kind = KindOf(l);
     n.text = l.Chat;
     if (own) {
       n.attrs.step = l.Id % 100;
