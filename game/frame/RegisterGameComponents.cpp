@@ -9,6 +9,7 @@
 #include "frame/UIManager.h"
 #include "panels/UIStartPanel.h"
 #include "platform/ADInterface.h"
+#include "platform/AdManager.h"
 #include "platform/PlatformSetting.h"
 #include "util/RegisterUtilComponents.h"
 #include "util/sound/AudioManager.h"
@@ -23,6 +24,7 @@ void RegisterGameComponents() {
   Registry::Register<ChatController>("ChatController");
   Registry::Register<PlatformSetting>("PlatformSetting");
   Registry::Register<ADInterface>("ADInterface");
+  Registry::Register<AdManager>("AdManager");
   Registry::Register<AudioManager>("AudioManager");
   Registry::Register<UIStartPanel>("UIStartPanel");
   RegisterUtilComponents();

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "data/ICSVData.h"
+#include "platform/ADSpot.h"
+#include "platform/ADType.h"
+#include "platform/AdChannelsType.h"
 
 class AdConfigData : public ICSVData<AdConfigData> {
  public:
@@ -12,10 +15,14 @@ class AdConfigData : public ICSVData<AdConfigData> {
 
   void RefreshData() { InitData("AdConfigData"); }
 
-  // The ad type name planned at `adspot` on `adChannels` (value names, spelled
-  // exactly); "NoAd" when the cell is empty or the table has no such cell.
-  // Parsing the name into an ADType is the caller's: an unknown name there is
-  // a content error.
+  // The kind planned at the spot on the build's channel.
+  ADType GetADType(ADSpot adspot);
+  ADType GetADType(ADSpot adspot, AdChannelsType adChannels);
+  // By value names. An empty or missing cell is NoAd; a cell that names no
+  // ADType is a content error and throws std::runtime_error.
+  ADType GetADType(const std::string& adspot, const std::string& adChannels);
+
+  // The cell's text, "NoAd" when it is empty or missing.
   std::string GetADTypeName(const std::string& adspot, const std::string& adChannels) {
     std::string name = GetProperty(adChannels, adspot);
     return name.empty() ? "NoAd" : name;
