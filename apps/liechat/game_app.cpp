@@ -10,6 +10,8 @@
 #include "engine/base/resources.h"
 #include "engine/ui/widgets.h"
 #include "frame/RegisterGameComponents.h"
+#include "platform/ADInterface.h"
+#include "platform/BuildSetting.h"
 #include "platform/CollectInfoEvent.h"
 
 AudioBackend SilentAudioBackend(eng::AudioItems items) {
@@ -48,6 +50,8 @@ GameApp::GameApp(const AppOptions& options, const AudioFactory& audio) {
   RegisterGameComponents();
   LevelConfigData::Unload();
   CollectInfoEvent::ForgetHandles();
+  ADInterface::ForgetHandles();
+  BuildSetting::Unload();
 
   host_ = std::make_unique<java::RecordingBackend>();
   previousHost_ = java::SetBackend(host_.get());

@@ -59,8 +59,14 @@ BuildSetting BuildSetting::FromJsonText(const std::string& text, const std::stri
   return s;
 }
 
+namespace {
+std::unique_ptr<BuildSetting> g_instance;
+}
+
+void BuildSetting::Unload() { g_instance.reset(); }
+
 BuildSetting& BuildSetting::Instance() {
-  static std::unique_ptr<BuildSetting> instance;
+  auto& instance = g_instance;
   if (!instance) {
     auto path = eng::Resources::Resolve("BuildSetting", {".json"});
     if (!path) throw std::runtime_error("the build settings asset BuildSetting is missing");

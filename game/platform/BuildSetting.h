@@ -19,6 +19,9 @@ class BuildSetting {
 
   // Loads the asset on first use; throws when it is missing or malformed.
   static BuildSetting& Instance();
+  // Drops the loaded values (and subscribers): the next access loads the asset
+  // again, as a new start of the app does.
+  static void Unload();
 
   // Change notification: subscribers add themselves and remove themselves by id.
   int AddEventChange(std::function<void()> callback);

@@ -28,7 +28,11 @@ std::optional<bool> PlatformSetting::ParseBool(std::string_view text) {
 
 std::optional<int> PlatformSetting::ParseInt(std::string_view text) {
   std::string_view t = Trim(text);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  // One sign at most: from_chars takes a '-' but not a '+'.
+  if (!t.empty() && t.front() == '+') {
+    t.remove_prefix(1);
+    if (!t.empty() && t.front() == '-') return std::nullopt;
+  }
   int value = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
