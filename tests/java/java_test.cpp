@@ -269,6 +269,7 @@ TEST(Hostcfg, RejectsMalformedLinesSayingWhy) {
       {"activity.IsADEnable throws \"unterminated", "not one JSON string"},
       {"activity.IsADEnable throws \"a\" \"b\"", "not one JSON string"},
       {"activity.IsADEnable null true", "nothing may follow 'null'"},
+      {"activity.IsADEnable default now", "nothing may follow 'default'"},
   };
   for (const auto& c : cases) {
     try {
@@ -278,6 +279,17 @@ TEST(Hostcfg, RejectsMalformedLinesSayingWhy) {
       EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << c.text << " -> " << e.what();
     }
   }
+}
+
+TEST_F(JavaTest, DefaultForgetsWhatWasConfigured) {
+  host_.Hostcfg("activity.IsADEnable throws \"down\"");
+  EXPECT_THROW(java::HostActivity().Call<bool>("IsADEnable", "WinPanel"), java::Exception);
+  host_.Hostcfg("activity.IsADEnable default");
+  EXPECT_FALSE(java::HostActivity().Call<bool>("IsADEnable", "WinPanel"));
+  host_.Hostcfg("com.ad.AdCall.getInstance null");
+  host_.Hostcfg("com.ad.AdCall.getInstance default");
+  EXPECT_EQ(Class("com.ad.AdCall").Call<Object>("getInstance"), Class("com.ad.AdCall").Call<Object>("getInstance"));
+  EXPECT_FALSE(Class("com.ad.AdCall").Call<Object>("getInstance").IsNull());
 }
 
 // ---- proxies ----

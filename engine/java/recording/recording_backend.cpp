@@ -137,9 +137,13 @@ HostRule ParseHostcfg(std::string_view text) {
     if (!rest.empty())
       throw std::invalid_argument(fmt::format("hostcfg {}: nothing may follow 'null', got '{}'", targetMethod, rest));
     rule.answer = HostAnswer::Null();
+  } else if (verb == "default") {
+    if (!rest.empty())
+      throw std::invalid_argument(fmt::format("hostcfg {}: nothing may follow 'default', got '{}'", targetMethod, rest));
+    rule.answer = HostAnswer::Default();
   } else {
-    throw std::invalid_argument(
-        fmt::format("hostcfg {}: expected 'returns JSON', 'throws \"MSG\"' or 'null', got '{}'", targetMethod, verb));
+    throw std::invalid_argument(fmt::format(
+        "hostcfg {}: expected 'returns JSON', 'throws \"MSG\"', 'null' or 'default', got '{}'", targetMethod, verb));
   }
   return rule;
 }
@@ -151,6 +155,10 @@ RecordingBackend::~RecordingBackend() {
 }
 
 void RecordingBackend::Configure(std::string target, std::string method, HostAnswer answer) {
+  if (answer.kind == HostAnswer::Kind::Default) {
+    rules_.erase(std::pair<std::string, std::string>(std::move(target), std::move(method)));
+    return;
+  }
   rules_.insert_or_assign({std::move(target), std::move(method)}, std::move(answer));
 }
 
@@ -195,6 +203,7 @@ Value RecordingBackend::Answer(const std::string& target, const std::string& met
       case HostAnswer::Kind::Throws:
         throw Exception(answer->message);
       case HostAnswer::Kind::Null:
+      case HostAnswer::Kind::Default:
         return Value();
       case HostAnswer::Kind::Returns:
         return answer->value;

@@ -41,7 +41,7 @@ namespace java {
 
 // How the recording host answers one TARGET.METHOD.
 struct HostAnswer {
-  enum class Kind { Returns, Throws, Null };
+  enum class Kind { Returns, Throws, Null, Default };  // Default: as if never configured
   Kind kind = Kind::Null;
   Value value;          // Returns
   std::string message;  // Throws: the host's message, as java::Exception::what()
@@ -49,6 +49,7 @@ struct HostAnswer {
   static HostAnswer Returns(Value v) { return {Kind::Returns, std::move(v), {}}; }
   static HostAnswer Throws(std::string msg) { return {Kind::Throws, {}, std::move(msg)}; }
   static HostAnswer Null() { return {}; }
+  static HostAnswer Default() { return {Kind::Default, {}, {}}; }
 };
 
 struct HostRule {
@@ -61,6 +62,7 @@ struct HostRule {
 //   TARGET.METHOD returns JSON      JSON: null, true/false, an int, a number, a "string"
 //   TARGET.METHOD throws "MSG"      a JSON string, or the bare rest of the line
 //   TARGET.METHOD null
+//   TARGET.METHOD default           forget what was configured for it
 // The method is what follows the last dot. Throws std::invalid_argument with a
 // message that says what is wrong.
 HostRule ParseHostcfg(std::string_view text);
