@@ -78,10 +78,16 @@ int RunHeadless(const AppOptions& options, const std::optional<std::string>& scr
   bool ok;
   {
     scenario::Transcript transcript(*out, app.Engine(), app.Host(), app.Audio(), app.DataDir());
-    app.Start();
     scenario::Runner runner(app, transcript);
     runner.SetScreenshot([&app](const std::string& f) { Screenshot(app, f); });
-    ok = runner.Run(commands);
+    // The host answers as the scenario's first hostcfg lines say from the very start.
+    std::size_t first = 0;
+    while (first < commands.size() && commands[first].name == "hostcfg") ++first;
+    std::vector<scenario::Command> prelude(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(first));
+    commands.erase(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(first));
+    ok = runner.Run(prelude);
+    app.Start();
+    ok = ok && runner.Run(commands);
   }
   eng::Log::SetConsoleEnabled(true);
   if (ok && screenshot) Screenshot(app, *screenshot);
