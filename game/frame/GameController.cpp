@@ -1,5 +1,7 @@
 #include "frame/GameController.h"
 
+#include <string>
+
 #include "chat/ChatController.h"
 #include "data/PlayerData.h"
 #include "platform/PlatformSetting.h"
@@ -9,6 +11,19 @@ void GameController::OnCreate() {
   instance_ = ref<GameController>();
   eng::KeepAcrossLoads(Object());
   ChatController::Instance().Init();
+  EndLeftoverChallenge();
+}
+
+void GameController::EndLeftoverChallenge() {
+  // A challenge saved at a focus change outlives a killed process; ended here
+  // as a quit would end it, the furthest level is never lost. Before any
+  // first-activation hook, so the first panel sees the furthest level.
+  auto& data = PlayerData::Instance();
+  if (!data.TurnLevel()) return;
+  eng::Log::Info("a challenge of level " + std::to_string(data.CurLevel()) + " was still set at start: back to level " +
+                 std::to_string(data.SaveLevel()));
+  data.SetCurLevel(data.SaveLevel());
+  data.SetTurnLevel(false);
 }
 
 void GameController::OnFirstActive() {

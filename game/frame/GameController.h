@@ -20,5 +20,7 @@ class GameController : public eng::Component {
   static void Describe(eng::TypeBuilder<GameController>& t) { t.Field("_timer", &GameController::_timer); }
 
  private:
+  void EndLeftoverChallenge();
+
   static inline eng::Ref<GameController> instance_;
 };

@@ -7,7 +7,13 @@
 #include "frame/BasePanel.h"
 #include "frame/GameController.h"
 #include "frame/UIManager.h"
+#include "panels/FailPanel.h"
+#include "panels/LevelButton.h"
+#include "panels/LevelPanel.h"
+#include "panels/ResultPanel.h"
+#include "panels/TurnLevelPanel.h"
 #include "panels/UIStartPanel.h"
+#include "panels/WinPanel.h"
 #include "platform/ADInterface.h"
 #include "platform/AdManager.h"
 #include "platform/PlatformSetting.h"
@@ -19,6 +25,12 @@ void RegisterGameComponents() {
   Registry::Register<BasePanel>("BasePanel");  // before the panels that derive from it
   Registry::Register<ChatUIpanel>("ChatUIpanel");
   Registry::Register<ChatMessage>("ChatMessage");
+  Registry::Register<WinPanel>("WinPanel");
+  Registry::Register<FailPanel>("FailPanel");
+  Registry::Register<ResultPanel>("ResultPanel");
+  Registry::Register<LevelPanel>("LevelPanel");
+  Registry::Register<LevelButton>("LevelButton");
+  Registry::Register<TurnLevelPanel>("TurnLevelPanel");
   Registry::Register<UIManager>("UIManager");
   Registry::Register<GameController>("GameController");
   Registry::Register<ChatController>("ChatController");

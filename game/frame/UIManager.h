@@ -1,22 +1,26 @@
 #pragma once
 #include "engine/engine.h"
 #include "frame/BasePanel.h"
+#include "panels/FailPanel.h"
+#include "panels/LevelPanel.h"
+#include "panels/ResultPanel.h"
+#include "panels/TurnLevelPanel.h"
+#include "panels/WinPanel.h"
 
 class ChatUIpanel;
 
 // The registry of the six panels; panels reach each other only through it.
-// Panels that are still plain BasePanel objects in the scene are typed so.
 class UIManager : public eng::Component {
  public:
   static UIManager& Instance();  // throws when the game scene has none
   static bool HasInstance();
 
   eng::Ref<::ChatUIpanel> ChatUIpanel;
-  eng::Ref<BasePanel> WinPanel;
-  eng::Ref<BasePanel> FailPanel;
-  eng::Ref<BasePanel> ResultPanel;
-  eng::Ref<BasePanel> LevelPanel;
-  eng::Ref<BasePanel> TurnLevelPanel;
+  eng::Ref<::WinPanel> WinPanel;
+  eng::Ref<::FailPanel> FailPanel;
+  eng::Ref<::ResultPanel> ResultPanel;
+  eng::Ref<::LevelPanel> LevelPanel;
+  eng::Ref<::TurnLevelPanel> TurnLevelPanel;
 
   void OnCreate() override;
   void OnFirstActive() override;

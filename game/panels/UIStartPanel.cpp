@@ -2,12 +2,14 @@
 
 #include "frame/TransformEx.h"
 #include "platform/ADInterface.h"
+#include "platform/AdManager.h"
 #include "platform/BuildSetting.h"
 #include "platform/PlatformSetting.h"
 #include "util/sound/AudioManager.h"
 
 void UIStartPanel::OnCreate() {
   PlatformSetting::Instance().Init();
+  AdManager::Instance().Init();
   ADInterface::Instance().Init();
   ShowOrHideInfo();
   changeSubscription_ = BuildSetting::Instance().AddEventChange([this] { ShowOrHideInfo(); });

@@ -1,9 +1,9 @@
 #pragma once
 #include "engine/engine.h"
 
-// The start screen: sets up the host settings receiver and the ad bridge,
-// shows the publisher block as the build settings say, and after 3 s loads
-// the game scene, whose arrival starts the background music.
+// The start screen: sets up the host settings receiver, the ad manager and
+// the ad bridge, shows the publisher block as the build settings say, and
+// after 3 s loads the game scene, whose arrival starts the background music.
 class UIStartPanel : public eng::Component {
  public:
   eng::Ref<eng::SceneObject> obj_Info;       // publisher and rights holder

@@ -1,0 +1,26 @@
+#pragma once
+#include "engine/engine.h"
+#include "engine/ui/widgets.h"
+#include "frame/BasePanel.h"
+
+// Shown when a level is lost. Its button plays the level again, or, after a
+// lost challenge, puts the furthest level back and returns to the level select.
+class FailPanel : public BasePanel {
+ public:
+  eng::Ref<eng::Button> Btn;      // retry, or back after a challenge
+  eng::Ref<eng::Label> BtnText;   // optional: the button's words, which follow where it leads
+
+  static constexpr const char* kRetryText = "再试一次";
+  static constexpr const char* kBackText = "返回选关";
+
+  void OpenPanel() override;
+  void ClosePanel() override;
+
+  void OnCreate() override;
+  static void Describe(eng::TypeBuilder<FailPanel>& t) {
+    t.Base<BasePanel>().Field("Btn", &FailPanel::Btn).Field("BtnText", &FailPanel::BtnText);
+  }
+
+ private:
+  void Btn_OnClick();
+};

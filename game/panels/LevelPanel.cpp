@@ -1,0 +1,48 @@
+#include "panels/LevelPanel.h"
+
+#include <string>
+
+#include "chat/ChatUIpanel.h"
+#include "data/PlayerData.h"
+#include "frame/UIManager.h"
+
+void LevelPanel::OnCreate() {
+  for (LevelButton* button : Object().GetComponentsInChildren<LevelButton>(false))
+    levelButtonList.push_back(button->ref<LevelButton>());
+  Btn->AddClickListener([this] { Btn_Oncllick(); });
+}
+
+void LevelPanel::OpenPanel() {
+  BasePanel::OpenPanel();
+  InitButton();
+}
+
+void LevelPanel::PageEntry(int L, int position, int& level, int& state) {
+  if (L < 9) {
+    level = position + 1;
+  } else {
+    // The current level sits at position r + 2; the run of levels goes on from it both ways.
+    int r = L % 7;
+    level = L + (position - (r + 2));
+  }
+  state = level == L ? LevelButton::Current : level < L ? LevelButton::Passed : LevelButton::Locked;
+}
+
+void LevelPanel::InitButton() {
+  auto& data = PlayerData::Instance();
+  if (text) text->SetText(std::to_string(data.CurCoin()));
+  int L = data.CurLevel();
+  for (std::size_t p = 0; p < levelButtonList.size(); ++p) {
+    LevelButton* button = levelButtonList[p].get();
+    if (!button) continue;
+    int level = 0, state = 0;
+    PageEntry(L, static_cast<int>(p), level, state);
+    button->UpdateMes(level, state);
+  }
+}
+
+void LevelPanel::Btn_Oncllick() {
+  PlayerData::Instance().SetTurnLevel(false);
+  UIManager::Instance().ChatUIpanel->OpenPanel();
+  ClosePanel();
+}

@@ -1,0 +1,34 @@
+#include "panels/WinPanel.h"
+
+#include "data/PlayerData.h"
+#include "frame/UIManager.h"
+#include "platform/AdManager.h"
+#include "platform/SendEventService.h"
+#include "util/sound/AudioManager.h"
+
+void WinPanel::OnCreate() { Btn->AddClickListener([this] { Btn_OnClick(); }); }
+
+void WinPanel::OpenPanel() {
+  BasePanel::OpenPanel();
+  auto& record = PlayerData::Instance().playerData;
+  if (record._isFirstPlayGameAndLoadWinPanel) {
+    SendEventService::Instance().TriggerEvent(CollectInfoEvent::EventType::FirstPlayGameAndLoadWinPanel, EventHelperData{});
+    record._isFirstPlayGameAndLoadWinPanel = false;
+  }
+  AdManager::Instance().ShowAD(ADSpot::WinPanel, nullptr, false);
+  AudioManager::Instance().PlaySound(SoundName::win, true);
+}
+
+void WinPanel::ClosePanel() {
+  BasePanel::ClosePanel();
+  AdManager::Instance().CloseAD(ADType::NativeAD_M_End, ADSpot::WinPanel);
+  // TurnLevel stays set: the level select clears it when the furthest level starts.
+  auto& data = PlayerData::Instance();
+  if (data.TurnLevel()) data.SetCurLevel(data.SaveLevel());
+}
+
+void WinPanel::Btn_OnClick() {
+  ClosePanel();
+  UIManager::Instance().ResultPanel->OpenPanel();
+  AudioManager::Instance().PlaySound(SoundName::click, true);
+}
