@@ -20,6 +20,18 @@ constexpr int kChannels = 32;
 
 int Millis(float seconds) { return seconds > 0 ? static_cast<int>(std::lround(seconds * 1000)) : 0; }
 
+// SDL_mixer marks a channel paused by storing SDL_GetTicks() in it, and a
+// stored 0 reads as "not paused": a pause in the first millisecond after SDL
+// starts its clock (or when the 32-bit count wraps) is silently dropped. Wait
+// for the clock to move on and pause again.
+void PauseChannel(int channel) {
+  Mix_Pause(channel);
+  while (Mix_Playing(channel) && !Mix_Paused(channel)) {
+    SDL_Delay(1);
+    Mix_Pause(channel);
+  }
+}
+
 }  // namespace
 
 SdlAudio::SdlAudio(AudioItems items) : items_(std::move(items)) {
@@ -90,7 +102,7 @@ bool SdlAudio::WantsPause(const Voice& voice) const {
 void SdlAudio::SyncPauses() {
   for (const auto& v : voices_) {
     if (v.state.channel < 0 || v.stopping) continue;
-    if (WantsPause(v)) Mix_Pause(v.state.channel);
+    if (WantsPause(v)) PauseChannel(v.state.channel);
     else Mix_Resume(v.state.channel);
   }
 }
@@ -124,7 +136,7 @@ bool SdlAudio::Launch(Voice& voice) {
   }
   voice.state.channel = channel;
   ApplyVolume(voice);
-  if (WantsPause(voice)) Mix_Pause(channel);
+  if (WantsPause(voice)) PauseChannel(channel);
   return true;
 }
 
