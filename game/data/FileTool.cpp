@@ -106,6 +106,14 @@ std::string FileTool::KeepAsideFile(const std::string& fileName, const std::stri
   return files::MoveAside(RootPath() + fileName, tag).string();
 }
 
+std::string FileTool::KeepCopyAside(const std::string& fileName, const std::string& tag) {
+  const std::string base = RootPath() + fileName + "." + tag;
+  std::string to = base;
+  for (int n = 2; files::Exists(to); ++n) to = base + "-" + std::to_string(n);
+  files::CopyFile(RootPath() + fileName, to, false);
+  return to;
+}
+
 void FileTool::CreateFile(const std::string& filePath, const Bytes& bytes) {
   eng::WriteFileAtomically(filePath, AsText(bytes));
 }

@@ -45,6 +45,8 @@ class FileTool {
   // Moves a file that must not be lost aside, to fileName + "." + tag (a
   // numbered suffix is added when that name is taken). Returns the new full path.
   static std::string KeepAsideFile(const std::string& fileName, const std::string& tag);
+  // The same name, but the file is copied and stays where it is.
+  static std::string KeepCopyAside(const std::string& fileName, const std::string& tag);
 
   // ---- full paths ----
   static void CreateFile(const std::string& filePath, const Bytes& bytes);

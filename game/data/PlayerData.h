@@ -3,10 +3,14 @@
 // the file root on first use and written back only when the game controller
 // asks (focus changes, quit).
 //
-// A file that cannot be read, or does not hold a record, is never silently
+// Each member is read on its own: one that cannot be read as its field keeps
+// its default and is named in a warning, and a copy of the file as it was is
+// kept as "PlayerData.bad-<local time>" (the next save drops that member). A
+// file that cannot be read, or holds no JSON object, is never silently
 // replaced: the game starts from a new record, logs an error, and the file is
-// moved aside as "PlayerData.bad-<local time>" before anything else is written.
+// moved aside under the same name before anything else is written.
 #include <string>
+#include <vector>
 
 #include "data/IJsonData.h"
 #include "data/PlayerDataParam.h"
@@ -40,11 +44,15 @@ class PlayerData : public IJsonData<PlayerData> {
   // The saved-file form: compact JSON, members in field order, map keys of
   // LevelStartOnceDict as decimal text (no line feed; the store adds it).
   static std::string ToJson(const PlayerDataParam& record);
-  // Reads a saved file's text onto a new record. Absent members keep their
-  // defaults and unknown ones are ignored; anything else that is not a record
-  // (bad JSON, wrong member types, numbers out of range) fails with the reason.
-  static bool FromJson(const std::string& text, PlayerDataParam& out, std::string& why);
+  // Reads a saved file's text onto a new record, member by member. Absent
+  // members keep their defaults and unknown ones are ignored; a member (or map
+  // entry) that cannot be read as its field keeps its default and is listed in
+  // `unread` with the reason. A whole number may carry a zero fraction (7.0).
+  // Fails, with the reason, only when the text is not a JSON object.
+  static bool FromJson(const std::string& text, PlayerDataParam& out, std::string& why,
+                       std::vector<std::string>* unread = nullptr);
 
  private:
   void ComputeTotalTime();
+  void KeepUnread(const std::vector<std::string>& unread);
 };

@@ -1,5 +1,5 @@
 // The player record: its first save, round trips, old and hand-made files,
-// and files that are not a record at all.
+// files with members the game cannot read, and files that are not a record at all.
 #include "data/PlayerData.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +144,19 @@ INSTANTIATE_TEST_SUITE_P(
                     [](PlayerDataParam& r) {
                       r._TurnLevel = true;
                       r._SaveLevel = 7;
+                    }},
+        // A whole number is that number however it is written; a level key may carry a sign or leading zeros.
+        PartialCase{"WholeNumbersWrittenAsFractionsOrWithZeros",
+                    "{\"Coin\":7.0,\"_level\":1e1,\"_TotalTime\":-0.0,\"_SaveLevel\":2147483647.0,"
+                    "\"LevelStartOnceDict\":{\"05\":5.0,\"+7\":7,\"-3\":-3,\"0012\":12}}",
+                    [](PlayerDataParam& r) {
+                      r.Coin = 7;
+                      r._level = 10;
+                      r._SaveLevel = 2147483647;
+                      r.LevelStartOnceDict[5] = 5;
+                      r.LevelStartOnceDict[7] = 7;
+                      r.LevelStartOnceDict[-3] = -3;
+                      r.LevelStartOnceDict[12] = 12;
                     }}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -173,28 +186,112 @@ TEST_P(BadFileTest, StartsFromDefaultsLogsAndKeepsTheFileAside) {
   EXPECT_EQ(ReadBytes(kept[0]), bad);
 }
 
-std::string Nested(int depth) { return "{\"TimeEventDict\":" + std::string(depth, '[') + std::string(depth, ']') + "}"; }
-
 INSTANTIATE_TEST_SUITE_P(
     Files, BadFileTest,
-    ::testing::Values(
-        BadCase{"Empty", ""}, BadCase{"OnlyLineFeed", "\n"},
-        BadCase{"Truncated", std::string(kNewPlayerSave).substr(0, 57)},
-        BadCase{"TruncatedAfterValue", "{\"_isA\":true,\"_level\":12"},
-        BadCase{"Binary", std::string("\x00\x01\xFF\xFE\x89PNG\r\n\x1A\n", 12)},
-        BadCase{"InvalidUtf8InText", "{\"TimeEventDict\":{\"a\":\"\xC3\x28\"}}"},
-        BadCase{"DeeplyNested", Nested(100000)}, BadCase{"NotAnObject", "[1,2,3]\n"},
-        BadCase{"Null", "null\n"}, BadCase{"TwoObjects", "{}{}"},
-        BadCase{"BoolAsText", "{\"_isA\":\"true\"}"}, BadCase{"BoolAsNumber", "{\"_TurnLevel\":1}"},
-        BadCase{"LevelAsText", "{\"_level\":\"5\"}"}, BadCase{"LevelAsFraction", "{\"_level\":5.5}"},
-        BadCase{"CoinTooBig", "{\"Coin\":2147483648}"}, BadCase{"CoinTooSmall", "{\"Coin\":-2147483649}"},
-        BadCase{"MapAsList", "{\"TimeEventDict\":[\"Time1m\"]}"},
-        BadCase{"MapValueNotText", "{\"TimeEventDict\":{\"Time1m\":1}}"},
-        BadCase{"LevelKeyNotANumber", "{\"LevelStartOnceDict\":{\"twelve\":12}}"},
-        BadCase{"LevelKeyWithLeadingZero", "{\"LevelStartOnceDict\":{\"012\":12}}"},
-        BadCase{"LevelValueAsText", "{\"LevelStartOnceDict\":{\"12\":\"12\"}}"},
-        BadCase{"FlagNull", "{\"_isFirstPlayGameAndStart\":null}"}),
+    ::testing::Values(BadCase{"Empty", ""}, BadCase{"OnlyLineFeed", "\n"},
+                      BadCase{"Truncated", std::string(kNewPlayerSave).substr(0, 57)},
+                      BadCase{"TruncatedAfterValue", "{\"_isA\":true,\"_level\":12"},
+                      BadCase{"Binary", std::string("\x00\x01\xFF\xFE\x89PNG\r\n\x1A\n", 12)},
+                      BadCase{"InvalidUtf8InText", "{\"TimeEventDict\":{\"a\":\"\xC3\x28\"}}"},
+                      BadCase{"NotAnObject", "[1,2,3]\n"}, BadCase{"Null", "null\n"},
+                      BadCase{"TwoObjects", "{}{}"},
+                      // Beyond every double: the JSON reader holds no such number.
+                      BadCase{"NumberBeyondAnyDouble", "{\"_level\":3,\"_TotalTime\":1e999}"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+struct UnreadCase {
+  const char* what;
+  std::string file;
+  std::vector<const char*> named;     // what the warning names
+  void (*expect)(PlayerDataParam&);  // turns the defaults into the record that is kept
+};
+
+class UnreadMemberTest : public PlayerDataTest, public ::testing::WithParamInterface<UnreadCase> {};
+
+// One member the game cannot read costs that member only: the rest of the
+// progress stays, the warning says what was dropped, and the file as it was
+// is copied aside before the next save rewrites it.
+TEST_P(UnreadMemberTest, KeepsTheRestAndNamesWhatItDropped) {
+  const UnreadCase& c = GetParam();
+  WriteBytes(File(), c.file);
+  eng::LogCapture log;
+  PlayerData data;
+  PlayerDataParam expected;
+  c.expect(expected);
+  EXPECT_EQ(data.playerData, expected);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  for (const char* name : c.named) EXPECT_TRUE(log.Contains(LogLevel::Warning, name)) << name;
+
+  auto kept = KeptFiles();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ReadBytes(kept[0]), c.file);
+  EXPECT_EQ(ReadBytes(File()), c.file) << "the file itself stays until the next save";
+  data.SavePlayerData();
+  EXPECT_EQ(ReadBytes(File()), PlayerData::ToJson(expected) + "\n");
+  EXPECT_EQ(ReadBytes(kept[0]), c.file);
+}
+
+std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// A returning player's progress around the member that cannot be read.
+std::string Around(const std::string& member) {
+  return "{\"_level\":12,\"Coin\":40,\"_isFirstPlayGameAndStart\":false," + member + "}";
+}
+void Returning(PlayerDataParam& r) {
+  r._level = 12;
+  r.Coin = 40;
+  r._isFirstPlayGameAndStart = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadMemberTest,
+    ::testing::Values(
+        UnreadCase{"BoolAsText", Around("\"_isA\":\"true\""), {"_isA"}, Returning},
+        UnreadCase{"BoolAsNumber", Around("\"_TurnLevel\":1"), {"_TurnLevel"}, Returning},
+        UnreadCase{"FlagNull", Around("\"_isFirstPlayGameAndLoadWinPanel\":null"),
+                   {"_isFirstPlayGameAndLoadWinPanel"}, Returning},
+        UnreadCase{"LevelAsText", "{\"_level\":\"5\",\"Coin\":9}", {"_level"},
+                   [](PlayerDataParam& r) { r.Coin = 9; }},
+        UnreadCase{"LevelAsFraction", "{\"_level\":5.5,\"Coin\":9}", {"_level"},
+                   [](PlayerDataParam& r) { r.Coin = 9; }},
+        UnreadCase{"CoinTooBig", "{\"_level\":3,\"Coin\":2147483648}", {"Coin"},
+                   [](PlayerDataParam& r) { r._level = 3; }},
+        UnreadCase{"CoinTooSmall", "{\"_level\":3,\"Coin\":-2147483649.0}", {"Coin"},
+                   [](PlayerDataParam& r) { r._level = 3; }},
+        UnreadCase{"MapAsList", Around("\"TimeEventDict\":[\"Time1m\"]"), {"TimeEventDict"}, Returning},
+        UnreadCase{"DeeplyNestedMap", Around("\"TimeEventDict\":" + Nested(100000)), {"TimeEventDict"}, Returning},
+        UnreadCase{"MapValueNotText", Around("\"TimeEventDict\":{\"Time1m\":1,\"Time2m\":\"Time2m\"}"),
+                   {"TimeEventDict entry \"Time1m\""},
+                   [](PlayerDataParam& r) {
+                     Returning(r);
+                     r.TimeEventDict["Time2m"] = "Time2m";
+                   }},
+        UnreadCase{"LevelKeyNotANumber", Around("\"LevelStartOnceDict\":{\"twelve\":12,\"3\":3,\" 4\":4}"),
+                   {"LevelStartOnceDict entry \"twelve\"", "LevelStartOnceDict entry \" 4\""},
+                   [](PlayerDataParam& r) {
+                     Returning(r);
+                     r.LevelStartOnceDict[3] = 3;
+                   }},
+        UnreadCase{"LevelKeyTooBig", Around("\"LevelStartOnceDict\":{\"2147483648\":1,\"9\":9}"),
+                   {"LevelStartOnceDict entry \"2147483648\""},
+                   [](PlayerDataParam& r) {
+                     Returning(r);
+                     r.LevelStartOnceDict[9] = 9;
+                   }},
+        UnreadCase{"LevelValueAsText", Around("\"LevelStartOnceDict\":{\"12\":\"12\"}"),
+                   {"LevelStartOnceDict entry \"12\""}, Returning},
+        UnreadCase{"SeveralAtOnce", "{\"_isA\":0,\"_level\":7,\"Coin\":\"many\",\"_SaveLevel\":{}}",
+                   {"_isA", "Coin", "_SaveLevel"}, [](PlayerDataParam& r) { r._level = 7; }}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A hand-edited value as long as the file is quoted by its start only.
+TEST_F(PlayerDataTest, AnUnreadValueIsQuotedShort) {
+  WriteBytes(File(), "{\"Coin\":\"" + std::string(1 << 20, '9') + "\"}");
+  eng::LogCapture log;
+  PlayerData data;
+  ASSERT_TRUE(log.Contains(LogLevel::Warning, "Coin"));
+  for (const auto& line : log.Lines()) EXPECT_LT(line.text.size(), 400u) << line.text.substr(0, 100);
+}
 
 TEST_F(PlayerDataTest, FileThatCannotBeReadIsKeptAside) {
   // Reading /proc/self/mem from its start fails with an I/O error, even for root.
