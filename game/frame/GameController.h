@@ -1,9 +1,10 @@
 #pragma once
 #include "engine/engine.h"
 
-// The game scene's controller: loads the chat tables, counts play time,
-// sends the back key to the host's exit screen and saves the player record
-// whenever the app loses or regains focus and when it quits.
+// The game scene's controller: loads the chat tables, ends a challenge that a
+// killed run left set, counts play time, sends the back key to the host's
+// exit screen and saves the player record whenever the app loses or regains
+// focus and when it quits.
 class GameController : public eng::Component {
  public:
   static GameController* Instance() { return instance_.get(); }

@@ -38,6 +38,7 @@ void ResultPanel::Describe(eng::TypeBuilder<ResultPanel>& t) {
 void ResultPanel::OnCreate() {
   Btn->AddClickListener([this] { Btn_OnClick(); });
   Btn_Ad->AddClickListener([this] { Btn_Ad_OnClick(); });
+  coinHome_ = Coin->GetTransform().LocalPosition();
 }
 
 void ResultPanel::OpenPanel() {
@@ -131,6 +132,7 @@ void ResultPanel::Arrive(eng::Ref<eng::SceneObject> coin, bool islast, bool IsAd
 }
 
 void ResultPanel::Reward(bool IsAd) {
+  Coin->GetTransform().SetLocalPosition(coinHome_);
   auto& data = PlayerData::Instance();
   int from = data.CurCoin();
   int to = from + (IsAd ? kVideoHearts : kPlainHearts);

@@ -26,6 +26,8 @@ class ResultPanel : public BasePanel {
   void FlytoCoin(bool IsAd);
   void CoinMove(eng::SceneObject& coin, eng::Transform& LastPos, eng::SceneObject& Button, int x, int y, bool islast,
                 bool IsAd);
+  // Waits 1 s, then hands over to the level select.
+  eng::Routine TurnPanel();
 
   void OnCreate() override;
   static void Describe(eng::TypeBuilder<ResultPanel>& t);
@@ -36,5 +38,8 @@ class ResultPanel : public BasePanel {
   void VideoReward(bool isSuccess);
   void Arrive(eng::Ref<eng::SceneObject> coin, bool islast, bool IsAd);
   void Reward(bool IsAd);
-  eng::Routine TurnPanel();
+
+  // Coin's place in the scene. A shake ends where it began, so two batches
+  // whose shakes overlap would leave the icon off its place without it.
+  eng::Vec3 coinHome_{};
 };

@@ -118,6 +118,20 @@ TEST(HeartFlight, EachPaymentFliesItsCopiesFromItsOwnButtonAndPaysOnce) {
   }
 }
 
+// A video's reward that arrives while the plain batch flies starts a batch of its own.
+TEST(HeartFlight, OverlappingBatchesBothPayAndLeaveTheIconInPlace) {
+  GameRun run(2);
+  run.Record().Coin = 0;
+  ResultPanel& result = OpenResult(run);
+  eng::Vec3 home = result.Coin->GetTransform().LocalPosition();
+  result.FlytoCoin(false);
+  run.Run(0.25f);
+  result.FlytoCoin(true);  // its shake starts while the first one still shakes the icon
+  run.Run(1.6f);  // both batches have landed and shaken
+  EXPECT_EQ(run.Record().Coin, 30);
+  EXPECT_EQ(result.Coin->GetTransform().LocalPosition(), home);
+}
+
 TEST(HeartFlight, BurstOffsetsStayWithinBeginAndStopOverManySeeds) {
   struct Bounds {
     int begin, stop;
