@@ -1,4 +1,4 @@
-#include "apps/liechat/game_app.h"
+#include "app/game_app.h"
 
 #include <random>
 #include <stdexcept>

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "apps/liechat/game_app.h"
+#include "app/game_app.h"
 #include "data/PlayerData.h"
 #include "engine/ui/text_layout.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "apps/liechat/game_app.h"
+#include "app/game_app.h"
 #include "engine/base/log.h"
 #include "tools/scenario/runner.h"
 #include "tools/scenario/scenario.h"

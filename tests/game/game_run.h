@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "apps/liechat/game_app.h"
+#include "app/game_app.h"
 #include "chat/ChatUIpanel.h"
 #include "data/PlayerData.h"
 #include "frame/UIManager.h"

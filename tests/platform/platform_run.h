@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/liechat/game_app.h"
+#include "app/game_app.h"
 #include "data/PlayerData.h"
 #include "engine/base/log.h"
 #include "platform/ADInterface.h"

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "apps/liechat/game_app.h"
+#include "app/game_app.h"
 #include "engine/ui/widgets.h"
 
 namespace scenario {
