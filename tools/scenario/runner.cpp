@@ -1,6 +1,7 @@
 #include "tools/scenario/runner.h"
 
-#include <cstdlib>
+#include <fmt/format.h>
+
 #include <iostream>
 #include <stdexcept>
 
@@ -8,11 +9,6 @@
 #include "engine/ui/widgets.h"
 
 namespace scenario {
-namespace {
-
-float Number(const std::string& s) { return std::strtof(s.c_str(), nullptr); }
-
-}  // namespace
 
 void Runner::QueuePress(eng::Vec2 world, bool touch) {
   auto& input = app_.Engine().GetInput();
@@ -27,6 +23,10 @@ void Runner::QueueRelease(eng::Vec2 world, bool touch) {
 }
 
 void Runner::Frame(float dt) {
+  // The parser keeps times within the clock's reach; a frame of 0 s is one the scenario asked for.
+  double now = app_.Engine().Now();
+  if (now + dt > kMaxClock) throw std::runtime_error(fmt::format("the virtual clock would go past its end ({:g} s)", kMaxClock));
+  if (dt > 0 && now + dt <= now) throw std::runtime_error(fmt::format("the virtual clock cannot advance by {:g} s", dt));
   app_.RunFrame(dt);
   if (releasePending_) {
     releasePending_ = false;
@@ -37,14 +37,15 @@ void Runner::Frame(float dt) {
 void Runner::Execute(const Command& c) {
   auto& engine = app_.Engine();
   if (c.name == "step") {
-    step_ = Number(c.args[0]);
+    step_ = c.numbers[0];
   } else if (c.name == "wait") {
-    double target = engine.Now() + Number(c.args[0]);
+    double target = engine.Now() + c.numbers[0];
+    if (target > kMaxClock) throw std::runtime_error(fmt::format("the virtual clock would go past its end ({:g} s)", kMaxClock));
     while (engine.Now() < target - 1e-6 && !engine.QuitRequested()) Frame(step_);
   } else if (c.name == "frame") {
-    Frame(c.args.empty() ? step_ : Number(c.args[0]));
+    Frame(c.numbers.empty() ? step_ : c.numbers[0]);
   } else if (c.name == "tap") {
-    eng::Vec2 screen = c.args.empty() ? eng::Vec2{360, 640} : eng::Vec2{Number(c.args[0]), Number(c.args[1])};
+    eng::Vec2 screen = c.numbers.empty() ? eng::Vec2{360, 640} : eng::Vec2{c.numbers[0], c.numbers[1]};
     eng::Vec2 world = eng::Input::ScreenToWorld(screen);
     QueuePress(world, true);
     Frame(step_);

@@ -1,21 +1,37 @@
 #include "tools/scenario/scenario.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
+#include <string_view>
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "data/LogText.h"
 
 #include "engine/java/recording/recording_backend.h"
 
 namespace scenario {
 namespace {
 
-bool IsNumber(const std::string& s) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  double value = std::strtod(s.c_str(), &end);
-  // nan and inf would stop the virtual clock or never let a wait end
-  return end == s.c_str() + s.size() && std::isfinite(value);
+// A decimal number, as the float it is run as. nan, inf and values beyond a
+// float would stop the virtual clock or never let a wait end.
+float Number(const Command& c, std::size_t i) {
+  const std::string& arg = c.args[i];
+  std::string_view text = arg;
+  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const std::string quoted = "\"" + LogText::Cut(arg, 40) + "\"";
+  if (text.empty() || end != text.data() + text.size() || ec == std::errc::invalid_argument || std::isnan(value) ||
+      (ec == std::errc() && std::isinf(value)))
+    throw ParseError(c.line, c.name + ": " + quoted + " is not a number");
+  if (ec == std::errc::result_out_of_range || std::fabs(value) > std::numeric_limits<float>::max())
+    throw ParseError(c.line, c.name + ": " + quoted + " is out of range");
+  return static_cast<float>(value);
 }
 
 struct Shape {
@@ -31,23 +47,25 @@ const std::map<std::string, Shape>& Shapes() {
   return shapes;
 }
 
-void Check(const Command& c) {
+void Check(Command& c) {
   auto it = Shapes().find(c.name);
-  if (it == Shapes().end()) throw ParseError(c.line, "unknown command \"" + c.name + "\"");
+  if (it == Shapes().end()) throw ParseError(c.line, "unknown command \"" + LogText::Cut(c.name, 40) + "\"");
   if (c.args.size() < it->second.minArgs || c.args.size() > it->second.maxArgs)
     throw ParseError(c.line, "wrong number of arguments for " + c.name);
-  auto number = [&](std::size_t i) {
-    if (!IsNumber(c.args[i])) throw ParseError(c.line, c.name + ": \"" + c.args[i] + "\" is not a number");
-  };
   if (c.name == "step" || c.name == "wait" || (c.name == "frame" && !c.args.empty())) {
-    number(0);
-    if (std::strtod(c.args[0].c_str(), nullptr) < 0) throw ParseError(c.line, c.name + " needs a time of 0 or more");
-    if (c.name == "step" && std::strtod(c.args[0].c_str(), nullptr) <= 0)
-      throw ParseError(c.line, "step needs a frame duration above 0");
+    float seconds = Number(c, 0);
+    if (seconds < 0) throw ParseError(c.line, c.name + " needs a time of 0 or more");
+    if (seconds > kMaxClock)
+      throw ParseError(c.line, fmt::format("{}: {} s goes past the virtual clock's end ({:g} s)", c.name,
+                                           LogText::Cut(c.args[0], 40), kMaxClock));
+    if (c.name == "step" && seconds < kMinStep)
+      throw ParseError(c.line, fmt::format("step needs a frame duration above 0, of {:g} s at least (the least the "
+                                           "virtual clock advances by)", kMinStep));
+    c.numbers = {seconds};
   }
   if (c.name == "tap") {
     if (c.args.size() == 1) throw ParseError(c.line, "tap takes no position or both X and Y");
-    for (std::size_t i = 0; i < c.args.size(); ++i) number(i);
+    for (std::size_t i = 0; i < c.args.size(); ++i) c.numbers.push_back(Number(c, i));
   }
   if (c.name == "key" && c.args[0] != "back") throw ParseError(c.line, "key knows only \"back\"");
   if (c.name == "focus" && c.args[0] != "true" && c.args[0] != "false")

@@ -8,11 +8,18 @@
 
 namespace scenario {
 
+// Times are parsed as they are run, in seconds of the engine's frame type:
+// a step is at least kMinStep, and no time goes past kMaxClock, so that every
+// frame moves the virtual clock (a double) on.
+inline constexpr float kMinStep = 1e-6f;
+inline constexpr double kMaxClock = 1e9;  // seconds, about 31 years
+
 struct Command {
   int line = 0;                   // 1-based line in the file
   std::string name;               // "tap", "wait", ...
   std::vector<std::string> args;  // unquoted
   std::string rest;               // the text after the command name, as written (for hostcfg)
+  std::vector<float> numbers;     // step, wait, frame: the seconds; tap: X and Y
 };
 
 class ParseError : public std::runtime_error {
