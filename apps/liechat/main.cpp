@@ -2,8 +2,12 @@
 // virtual clock with the recording host, writing a transcript.
 #include <CLI/CLI.hpp>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -26,6 +30,53 @@
 #endif
 
 namespace {
+
+// SIGTERM, SIGINT and SIGHUP end a run as quitting does, in every mode: the
+// game's quit hooks run (the record is saved) at the start of the next frame,
+// or when the run ends first, and the process then ends by that signal.
+volatile std::sig_atomic_t g_stopSignal = 0;
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+class QuitOnSignals {
+ public:
+  explicit QuitOnSignals(eng::Engine& engine) : engine_(engine) {
+    for (int s : kStopSignals) {
+      struct sigaction action {};
+      action.sa_handler = [](int signo) { g_stopSignal = signo; };
+      sigemptyset(&action.sa_mask);
+      sigaction(s, &action, nullptr);
+    }
+    hook_ = engine_.AddStageHook(eng::Stage::HostMessages, [this](float) {
+      if (g_stopSignal) engine_.Quit();
+    });
+  }
+  ~QuitOnSignals() {
+    engine_.RemoveStageHook(hook_);
+    if (g_stopSignal) engine_.Quit();
+  }
+  QuitOnSignals(const QuitOnSignals&) = delete;
+  QuitOnSignals& operator=(const QuitOnSignals&) = delete;
+
+  // Called last: a caught signal ends the process as it would have without us.
+  static void EndIfCaught() {
+    if (!g_stopSignal) return;
+    std::signal(g_stopSignal, SIG_DFL);
+    std::raise(g_stopSignal);
+  }
+
+ private:
+  eng::Engine& engine_;
+  int hook_ = 0;
+};
+
+// --seed takes the decimal text of a 64-bit seed, nothing else.
+std::string CheckSeed(const std::string& text) {
+  std::uint64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (!text.empty() && ec == std::errc() && end == text.data() + text.size()) return {};
+  return "\"" + text.substr(0, 40) + (text.size() > 40 ? "...\"" : "\"") +
+         " is not a seed: give a whole number from 0 to 18446744073709551615";
+}
 
 #if LIECHAT_WINDOW
 
@@ -80,6 +131,7 @@ int RunHeadless(const AppOptions& options, const std::optional<std::string>& scr
     scenario::Transcript transcript(*out, app.Engine(), app.Host(), app.Audio(), app.DataDir());
     scenario::Runner runner(app, transcript);
     runner.SetScreenshot([&app](const std::string& f) { Screenshot(app, f); });
+    QuitOnSignals signals(app.Engine());
     // The host answers as the scenario's first hostcfg lines say from the very start.
     std::size_t first = 0;
     while (first < commands.size() && commands[first].name == "hostcfg") ++first;
@@ -123,6 +175,7 @@ int RunWindowed(const AppOptions& options) {
   if (options.transcript) transcript.emplace(transcriptFile, app.Engine(), app.Host(), app.Toolkit(), app.DataDir());
   // The desktop has no ad or analytics host yet: show what the game asks of it
   // (a transcript has the calls already).
+  QuitOnSignals signals(app.Engine());
   int hostLog = transcript ? 0 : app.Host().AddObserver([](std::string_view line) {
     eng::Log::Info("host: " + std::string(line));
   });
@@ -168,7 +221,7 @@ int main(int argc, char** argv) {
   CLI::App cli{"liechat - a chat puzzle game: tell the truth, or lie"};
   AppOptions options;
   std::vector<std::string> overlays;
-  std::uint64_t seed = 0;
+  std::string seed;
   cli.add_option("--content", overlays, "add a content overlay folder (repeatable)")->type_name("DIR");
   cli.add_option("--data-dir", options.dataDir,
                  "the folder of the save file and preferences (default $XDG_DATA_HOME/liechat)")
@@ -179,14 +232,15 @@ int main(int argc, char** argv) {
   auto* transcript = cli.add_option("--transcript",
                                     "where the transcript goes (default: standard output when headless, none in a window)")
                          ->type_name("FILE");
-  auto* seedOption = cli.add_option("--seed", seed, "seed of the game's random numbers");
+  auto* seedOption = cli.add_option("--seed", seed, "seed of the game's random numbers (0 to 18446744073709551615)")
+                         ->check(CLI::Validator(CheckSeed, "N"));
   auto* screenshot = cli.add_option("--screenshot", "after the scenario, draw the scene into this PNG file")
                          ->type_name("FILE");
   CLI11_PARSE(cli, argc, argv);
   for (auto& o : overlays) options.overlays.emplace_back(o);
   if (*script) options.script = script->as<std::string>();
   if (*transcript) options.transcript = transcript->as<std::string>();
-  if (*seedOption) options.seed = seed;
+  if (*seedOption) options.seed = std::stoull(seed);
   if (options.script) options.headless = true;
   std::optional<std::string> screenshotFile;
   if (*screenshot) screenshotFile = screenshot->as<std::string>();
@@ -196,8 +250,9 @@ int main(int argc, char** argv) {
   }
 
   try {
-    if (options.headless) return RunHeadless(options, screenshotFile);
-    return RunWindowed(options);
+    int status = options.headless ? RunHeadless(options, screenshotFile) : RunWindowed(options);
+    QuitOnSignals::EndIfCaught();
+    return status;
   } catch (const std::exception& e) {
     std::cerr << "liechat: " << e.what() << "\n";
     return 1;
