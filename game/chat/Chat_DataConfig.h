@@ -12,8 +12,8 @@ struct Chat_DataConfig {
   std::vector<Sheet1_DefaultConfig> Sheet1_DefaultConfigList;
   std::vector<Sheet2_DefaultConfig> Sheet2_DefaultConfigList;
 
-  // Nothing when no content root has the asset; throws std::runtime_error
-  // naming the file, the record and the field when it is malformed. A missing
-  // member takes its default.
+  // Nothing when no content root has the asset; throws ChatAssetError (a
+  // std::runtime_error) naming the file, the record and the field when it is
+  // malformed (see ReadChatAsset). A missing member takes its default.
   static std::optional<Chat_DataConfig> Load(const std::string& resourcePath);
 };

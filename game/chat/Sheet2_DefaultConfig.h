@@ -8,4 +8,5 @@ struct Sheet2_DefaultConfig {
   std::string NPCName;
   int NpcIcon = 0;     // index into LevelConfigData::IconList
   int PlayerIcon = 0;  // index into LevelConfigData::IconList
+  bool operator==(const Sheet2_DefaultConfig&) const = default;
 };

@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Chat.json: Sheet1_DefaultConfigList[0] (Id 101): field Chat: expected a text, got array"},
         BadAsset{R"({"Sheet1_DefaultConfigList":[{"Id":101,"Index":1.5}],"Sheet2_DefaultConfigList":[]})",
                  "Chat.json: Sheet1_DefaultConfigList[0] (Id 101): field Index: expected an integer, got number 1.5"},
+        BadAsset{R"({"Sheet1_DefaultConfigList":[{"Id":101,"Num":1099511627776}],"Sheet2_DefaultConfigList":[]})",
+                 "Chat.json: Sheet1_DefaultConfigList[0] (Id 101): field Num: 1099511627776 does not fit a 32-bit integer"},
         BadAsset{R"({"Sheet1_DefaultConfigList":[{"Id":3000000000}],"Sheet2_DefaultConfigList":[]})",
                  "Chat.json: Sheet1_DefaultConfigList[0]: field Id: 3000000000 does not fit a 32-bit integer"},
         BadAsset{R"({"Sheet1_DefaultConfigList":[],"Sheet2_DefaultConfigList":[{"Id":1,"NpcIcon":null}]})",

@@ -164,6 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "c.json",
                  R"({"Sheet1_DefaultConfigList":[{"Id":101,"Num":"2"}],"Sheet2_DefaultConfigList":[]})",
                  "{dir}/c.json: Sheet1_DefaultConfigList[0] (Id 101): field Num: expected an integer"},
+        BadInput{"NumBeyond32Bits", {"lint", "{dir}/c.json"}, "c.json",
+                 R"({"Sheet1_DefaultConfigList":[{"Id":101,"Num":1099511627776}],"Sheet2_DefaultConfigList":[]})",
+                 "{dir}/c.json: Sheet1_DefaultConfigList[0] (Id 101): field Num: 1099511627776 does not fit a 32-bit "
+                 "integer\n"},
         BadInput{"NoList", {"decompile", "{dir}/c.json", "{dir}/out"}, "c.json", "{}",
                  "{dir}/c.json: has no Sheet1_DefaultConfigList list"},
         BadInput{"LevelSyntax",

@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "chat/ChatAssetReader.h"
+
 namespace content {
 namespace {
 
@@ -29,15 +31,6 @@ std::string Bare(const char* what) {
   return s;
 }
 
-std::string Describe(const json& v) {
-  // Containers by size only: dumping one nested a million deep would recurse as deep.
-  if (v.is_array()) return fmt::format("array of {}", v.size());
-  if (v.is_object()) return fmt::format("object of {} members", v.size());
-  std::string s = v.dump(-1, ' ', false, json::error_handler_t::replace);
-  if (s.size() > 40) s = s.substr(0, 37) + "...";
-  return fmt::format("{} {}", v.type_name(), s);
-}
-
 json ParseJson(std::string_view text, const std::string& file) {
   try {
     return json::parse(text.begin(), text.end());
@@ -53,60 +46,6 @@ const json& RequireList(const json& root, const char* name, const std::string& f
   if (!it->is_array()) throw Error(fmt::format("{}: expected {} to be a list, got {}", file, name, it->type_name()));
   return *it;
 }
-
-// Reads one record after another, naming the record and the field on errors.
-class RecordReader {
- public:
-  RecordReader(const json& rec, const std::string& file, const char* list, std::size_t index)
-      : rec_(rec), file_(file), list_(list), index_(index) {
-    if (!rec.is_object())
-      throw Error(fmt::format("{}: {}[{}]: expected a record (an object), got {}", file, list, index, rec.type_name()));
-  }
-
-  int Int(const char* field) {
-    auto it = rec_.find(field);
-    if (it == rec_.end()) return 0;  // a missing member takes its default
-    if (it->is_number_integer()) {
-      if (it->is_number_unsigned()) {
-        auto u = it->get<std::uint64_t>();
-        if (u <= static_cast<std::uint64_t>(INT_MAX)) return static_cast<int>(u);
-      } else {
-        auto v = it->get<std::int64_t>();
-        if (v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
-      }
-      Fail(field, fmt::format("{} does not fit a 32-bit integer", it->dump()));
-    }
-    Fail(field, fmt::format("expected an integer, got {}", Describe(*it)));
-  }
-
-  bool Bool(const char* field) {
-    auto it = rec_.find(field);
-    if (it == rec_.end()) return false;
-    if (!it->is_boolean()) Fail(field, fmt::format("expected true or false, got {}", Describe(*it)));
-    return it->get<bool>();
-  }
-
-  std::string String(const char* field) {
-    auto it = rec_.find(field);
-    if (it == rec_.end()) return {};
-    if (!it->is_string()) Fail(field, fmt::format("expected a text, got {}", Describe(*it)));
-    return it->get<std::string>();
-  }
-
-  void KnowId(int id) { id_ = id; }
-
- private:
-  [[noreturn]] void Fail(const char* field, const std::string& why) const {
-    std::string where = id_ ? fmt::format("{}[{}] (Id {})", list_, index_, *id_) : fmt::format("{}[{}]", list_, index_);
-    throw Error(fmt::format("{}: {}: field {}: {}", file_, where, field, why));
-  }
-
-  const json& rec_;
-  const std::string& file_;
-  const char* list_;
-  std::size_t index_;
-  std::optional<int> id_;
-};
 
 nlohmann::ordered_json LineJson(const ChatLine& l) {
   nlohmann::ordered_json j;
@@ -133,36 +72,12 @@ void WriteList(std::string& out, const char* name, const List& list, ToJson toJs
 }  // namespace
 
 ChatAsset ParseChatAsset(std::string_view text, const std::string& file) {
-  json root = ParseJson(text, file);
-  const json& lines = RequireList(root, kLines, file);
-  const json& headers = RequireList(root, kHeaders, file);
-  ChatAsset asset;
-  asset.lines.reserve(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    RecordReader r(lines[i], file, kLines, i);
-    ChatLine l;
-    l.Id = r.Int("Id");
-    r.KnowId(l.Id);
-    l.Chat = r.String("Chat");
-    l.IsPlayer = r.Bool("IsPlayer");
-    l.IsLast = r.Int("IsLast");
-    l.Num = r.Int("Num");
-    l.Index = r.Int("Index");
-    l.ChatType = r.Int("ChatType");
-    asset.lines.push_back(std::move(l));
+  try {
+    Chat_DataConfig config = ReadChatAsset(text, file);
+    return ChatAsset{std::move(config.Sheet1_DefaultConfigList), std::move(config.Sheet2_DefaultConfigList)};
+  } catch (const ChatAssetError& e) {
+    throw Error(e.what());
   }
-  for (std::size_t i = 0; i < headers.size(); ++i) {
-    RecordReader r(headers[i], file, kHeaders, i);
-    LevelHeader h;
-    h.Id = r.Int("Id");
-    r.KnowId(h.Id);
-    h.Tiltle = r.String("Tiltle");
-    h.NPCName = r.String("NPCName");
-    h.NpcIcon = r.Int("NpcIcon");
-    h.PlayerIcon = r.Int("PlayerIcon");
-    asset.headers.push_back(std::move(h));
-  }
-  return asset;
 }
 
 SpriteLists ParseSpriteLists(std::string_view text, const std::string& file) {

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "chat/Sheet1_DefaultConfig.h"
+#include "chat/Sheet2_DefaultConfig.h"
+
 namespace content {
 
 // Every bad input (file, JSON, level syntax) is reported with this type; the
@@ -18,26 +21,10 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One NPC line or reply option. Field names are the asset's own.
-struct ChatLine {
-  int Id = 0;          // level * 100 + step
-  std::string Chat;
-  bool IsPlayer = false;
-  int IsLast = 0;      // NPC lines: 1 won, 2 failed, anything else goes on
-  int Num = 0;         // NPC lines: 1 = one option, anything else = two
-  int Index = 0;       // replies: answer step = own step + Index
-  int ChatType = 0;    // replies: 0 lie, 1 truth, else plain; RecallList index
-  bool operator==(const ChatLine&) const = default;
-};
-
-struct LevelHeader {
-  int Id = 0;          // level number, 1..N
-  std::string Tiltle;  // sic: the asset's spelling
-  std::string NPCName;
-  int NpcIcon = 0;     // IconList index
-  int PlayerIcon = 0;  // IconList index
-  bool operator==(const LevelHeader&) const = default;
-};
+// The game's own records: one NPC line or reply option (Id = level * 100 +
+// step), and one level header (Id = level number, 1..N).
+using ChatLine = Sheet1_DefaultConfig;
+using LevelHeader = Sheet2_DefaultConfig;
 
 struct ChatAsset {
   std::vector<ChatLine> lines;       // Sheet1_DefaultConfigList, list order kept
@@ -52,7 +39,8 @@ struct SpriteLists {
   std::size_t buttons = 0;  // Buttonsprites
 };
 
-// `file` only names the source in error messages.
+// `file` only names the source in error messages. The game's reader of the
+// asset, with its checks and messages.
 ChatAsset ParseChatAsset(std::string_view text, const std::string& file);
 SpriteLists ParseSpriteLists(std::string_view text, const std::string& file);
 

@@ -1,0 +1,22 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "chat/Chat_DataConfig.h"
+
+// A chat asset that cannot be read; the message names the file and, where there
+// is one, the list, the record (by position and Id) and the field.
+class ChatAssetError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The chat asset's text read as a stream straight into its records, list
+// order kept: no document tree is built. The game's load and the content tool
+// both read through here, so they accept and refuse the same files with the
+// same words. Both lists must be present; a missing member takes its default;
+// integers must fit 32 bits; members of other names must hold valid JSON and
+// are ignored; with a name given twice the last one counts. `file` only names
+// the source in messages.
+Chat_DataConfig ReadChatAsset(std::string_view text, const std::string& file);
