@@ -123,8 +123,37 @@ void SceneRenderer::DrawImage(eng::Image& image, float alpha) {
   SDL_SetTextureAlphaMod(texture, a);
   eng::Vec3 s = o.GetTransform().LossyScale();
   int flip = (s.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (s.y < 0 ? SDL_FLIP_VERTICAL : 0);
+  int tw = 0, th = 0;
+  if (image.border > 0 && !flip && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0) {
+    DrawNineSlice(texture, tw, th, image.border, dst, std::fabs(s.x) * view_.scale, std::fabs(s.y) * view_.scale);
+    return;
+  }
   if (flip) SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
   else SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+}
+
+void SceneRenderer::DrawNineSlice(SDL_Texture* texture, int tw, int th, float border, const SDL_FRect& dst,
+                                  float pixelsPerUnitX, float pixelsPerUnitY) {
+  // Source edges in texture pixels, destination edges in window pixels; a
+  // rectangle smaller than its two borders shrinks them alike.
+  int b = std::min({static_cast<int>(std::lround(border)), tw / 2, th / 2});
+  if (b <= 0) {
+    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    return;
+  }
+  float bx = std::min(b * pixelsPerUnitX, dst.w / 2), by = std::min(b * pixelsPerUnitY, dst.h / 2);
+  int sx[4] = {0, b, tw - b, tw}, sy[4] = {0, b, th - b, th};
+  // Whole pixels, so that neighbouring slices meet without a seam.
+  float dx[4] = {std::round(dst.x), std::round(dst.x + bx), std::round(dst.x + dst.w - bx), std::round(dst.x + dst.w)};
+  float dy[4] = {std::round(dst.y), std::round(dst.y + by), std::round(dst.y + dst.h - by), std::round(dst.y + dst.h)};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+      SDL_FRect to{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+      if (src.w <= 0 || src.h <= 0 || to.w <= 0 || to.h <= 0) continue;
+      SDL_RenderCopyF(renderer_, texture, &src, &to);
+    }
+  }
 }
 
 void SceneRenderer::DrawLabel(eng::Label& label, float alpha) {
@@ -144,8 +173,20 @@ void SceneRenderer::DrawLabel(eng::Label& label, float alpha) {
   float pixelSize = layout->fontSize * sy * view_.scale;
   if (pixelSize < 1 || sx <= 0) return;
   float stretch = sx / sy;  // glyphs are drawn at the height's size, then stretched
-  Uint8 r = Byte(label.color.r), g = Byte(label.color.g), b = Byte(label.color.b);
-  for (const auto& line : layout->lines) {
+  Uint8 shadowAlpha = Byte(label.shadowColor.a * alpha);
+  if (shadowAlpha > 0) {
+    eng::Vec2 shifted{topLeft.x + label.shadowOffset.x * sx, topLeft.y + label.shadowOffset.y * sy};
+    const eng::Color& c = label.shadowColor;
+    if (!DrawGlyphs(*layout, shifted, sx, sy, pixelSize, stretch, Byte(c.r), Byte(c.g), Byte(c.b), shadowAlpha))
+      return;
+  }
+  DrawGlyphs(*layout, topLeft, sx, sy, pixelSize, stretch, Byte(label.color.r), Byte(label.color.g),
+             Byte(label.color.b), a);
+}
+
+bool SceneRenderer::DrawGlyphs(const eng::TextLayout& layout, eng::Vec2 topLeft, float sx, float sy, float pixelSize,
+                               float stretch, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+  for (const auto& line : layout.lines) {
     float baseline = topLeft.y - line.baseline * sy;
     for (const auto& placed : line.glyphs) {
       if (placed.codePoint <= U' ') continue;
@@ -154,7 +195,7 @@ void SceneRenderer::DrawLabel(eng::Label& label, float alpha) {
         glyph = &glyphs_.Get(placed.codePoint, pixelSize);
       } catch (const std::exception& e) {
         WarnOnce(std::string("cannot draw text: ") + e.what());
-        return;
+        return false;
       }
       if (!glyph->texture) continue;
       eng::Vec2 pen = view_.WorldToPixel({topLeft.x + placed.x * sx, baseline});
@@ -165,6 +206,7 @@ void SceneRenderer::DrawLabel(eng::Label& label, float alpha) {
       SDL_RenderCopyF(renderer_, glyph->texture, nullptr, &dst);
     }
   }
+  return true;
 }
 
 void SceneRenderer::DrawBurst(eng::ParticleEffect& effect, float alpha) {

@@ -3,9 +3,11 @@
 // (parents first, later siblings on top), the reference screen letterboxed in
 // the renderer's output and the bars left black. What it draws:
 //
-//   Image           its sprite stretched over the object's rectangle, tinted
-//                   by its colour; a plain rectangle of its colour without one
-//   Label           the lines of the engine's own layout, glyph by glyph
+//   Image           its sprite stretched over the object's rectangle (nine
+//                   slices when it has a border), tinted by its colour; a
+//                   plain rectangle of its colour without one
+//   Label           the lines of the engine's own layout, glyph by glyph,
+//                   over their shadow when it has one
 //   AlphaGroup      multiplies the alpha of everything at and below it
 //   ClipRect        children draw only inside its rectangle
 //   ParticleEffect  while playing, a burst of sparks and a glow that fades
@@ -25,8 +27,10 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
+struct SDL_FRect;
 
 namespace eng {
+struct TextLayout;
 class Image;
 class Label;
 class ParticleEffect;
@@ -54,7 +58,12 @@ class SceneRenderer {
   };
   void DrawTree(eng::SceneObject& object, float alpha, PixelRect clip);
   void DrawImage(eng::Image& image, float alpha);
+  void DrawNineSlice(SDL_Texture* texture, int tw, int th, float border, const SDL_FRect& dst, float pixelsPerUnitX,
+                     float pixelsPerUnitY);
   void DrawLabel(eng::Label& label, float alpha);
+  // False when a glyph could not be made (warned once).
+  bool DrawGlyphs(const eng::TextLayout& layout, eng::Vec2 topLeft, float sx, float sy, float pixelSize, float stretch,
+                  unsigned char r, unsigned char g, unsigned char b, unsigned char a);
   void DrawBurst(eng::ParticleEffect& effect, float alpha);
   void UseClip(const PixelRect& clip);
   SDL_Texture* Texture(const std::string& spritePath);

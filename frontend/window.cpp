@@ -39,6 +39,14 @@ bool EventTranslator::Handle(const SDL_Event& e, eng::Engine& engine, float wind
       input.Queue({Kind::PointerMove, eng::Key::Other,
                    world(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), 0});
       return true;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) return false;
+      eng::InputEvent wheel{Kind::Wheel};
+      // Positive turns away from the user, whichever way the system scrolls.
+      wheel.wheel = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+      input.Queue(wheel);
+      return true;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

@@ -7,6 +7,7 @@ namespace eng {
 void Input::BeginFrame() {
   keysDown_.clear();
   mouseDown_ = mouseUp_ = false;
+  wheel_ = 0;
   // Touches that ended last frame are gone; the others are now stationary.
   std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (auto& t : touches_) t.phase = TouchPhase::Stationary;
@@ -28,6 +29,9 @@ void Input::BeginFrame() {
         break;
       case InputEvent::Kind::PointerMove:
         pointer_ = e.position;
+        break;
+      case InputEvent::Kind::Wheel:
+        wheel_ += e.wheel;
         break;
       case InputEvent::Kind::TouchBegan:
         std::erase_if(touches_, [&](const Touch& t) { return t.fingerId == e.fingerId; });

@@ -19,11 +19,12 @@ struct Touch {
 };
 
 struct InputEvent {
-  enum class Kind { KeyDown, PointerDown, PointerUp, PointerMove, TouchBegan, TouchMoved, TouchEnded };
+  enum class Kind { KeyDown, PointerDown, PointerUp, PointerMove, TouchBegan, TouchMoved, TouchEnded, Wheel };
   Kind kind;
   Key key = Key::Other;
-  Vec2 position;  // world units
+  Vec2 position;  // world units; a Wheel event leaves the pointer where it is
   int fingerId = 0;
+  float wheel = 0;  // Wheel: notches turned, positive away from the user (to see what is above)
 };
 
 class Input {
@@ -41,6 +42,8 @@ class Input {
   bool MouseButtonUp(int button) const { return button == 0 && mouseUp_; }
   bool MouseButton(int button) const { return button == 0 && mouseHeld_; }
   Vec2 PointerPosition() const { return pointer_; }
+  // Wheel notches turned this frame (positive: away from the user).
+  float WheelDelta() const { return wheel_; }
   int TouchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& GetTouch(int index) const { return touches_.at(static_cast<std::size_t>(index)); }
   const std::vector<Touch>& Touches() const { return touches_; }
@@ -50,6 +53,7 @@ class Input {
   std::vector<Key> keysDown_;
   bool mouseDown_ = false, mouseUp_ = false, mouseHeld_ = false;
   Vec2 pointer_;
+  float wheel_ = 0;
   std::vector<Touch> touches_;
 };
 

@@ -168,7 +168,7 @@ void EmitLine(TextLayout& out, std::string_view paragraph, const std::vector<Cha
   out.lines.push_back(std::move(line));
 }
 
-void LayoutParagraph(TextLayout& out, std::string_view paragraph, float wrap, FontState& font) {
+void LayoutParagraph(TextLayout& out, std::string_view paragraph, float wrap, int keepTail, FontState& font) {
   std::vector<Char> chars;
   for (std::size_t i = 0; i < paragraph.size();) {
     auto offset = static_cast<std::uint32_t>(i);
@@ -180,6 +180,10 @@ void LayoutParagraph(TextLayout& out, std::string_view paragraph, float wrap, Fo
     return;
   }
   MarkBreaks(paragraph, chars);
+  if (keepTail > 0) {
+    std::size_t glued = std::min(chars.size(), static_cast<std::size_t>(keepTail));
+    for (std::size_t i = chars.size() - glued; i < chars.size(); ++i) chars[i].canBreakBefore = false;
+  }
   // Greedy: a line takes characters while they fit; at an overflow it ends at
   // the last break opportunity, or, when the line has none, just before the
   // character that overflows. Spaces never overflow: they hang at the end.
@@ -262,8 +266,9 @@ TextLayout LayoutText(std::string_view utf8, const TextStyle& style) {
     std::size_t nl = utf8.find('\n', start);
     std::string_view paragraph = utf8.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
-    LayoutParagraph(out, paragraph, style.wrapWidth, font);
-    if (nl == std::string_view::npos) break;
+    bool last = nl == std::string_view::npos;
+    LayoutParagraph(out, paragraph, style.wrapWidth, last ? style.keepTail : 0, font);
+    if (last) break;
     start = nl + 1;
   }
 

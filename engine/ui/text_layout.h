@@ -49,6 +49,10 @@ struct TextStyle {
   float fontSize = 32;  // pixels per em
   float wrapWidth = 0;  // 0: no wrapping; else lines are at most this wide (a single wider glyph excepted)
   TextAlign align = TextAlign::Left;
+  // No break inside the text's last keepTail code points nor just before
+  // them: they end the text on one line with the character before them
+  // (unless that much does not fit in wrapWidth at all).
+  int keepTail = 0;
 };
 
 struct TextLayout {

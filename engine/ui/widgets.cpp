@@ -9,6 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/world.h"
+#include "engine/ui/scroll_view.h"
 
 namespace eng {
 namespace {
@@ -200,7 +201,10 @@ void RefreshLayouts(World& world, std::string& lastError) {
 void RectSize::Describe(TypeBuilder<RectSize>& t) { t.Field("size", &RectSize::size).Field("pivot", &RectSize::pivot); }
 
 void Image::Describe(TypeBuilder<Image>& t) {
-  t.Field("sprite", &Image::sprite).Field("color", &Image::color).Field("raycastTarget", &Image::raycastTarget);
+  t.Field("sprite", &Image::sprite)
+      .Field("color", &Image::color)
+      .Field("raycastTarget", &Image::raycastTarget)
+      .Field("border", &Image::border);
 }
 
 void Label::Describe(TypeBuilder<Label>& t) {
@@ -208,7 +212,10 @@ void Label::Describe(TypeBuilder<Label>& t) {
       .Field("fontSize", &Label::fontSize)
       .Field("color", &Label::color)
       .Field("wrapWidth", &Label::wrapWidth)
+      .Field("keepTail", &Label::keepTail)
       .Field("align", &Label::align)
+      .Field("shadowColor", &Label::shadowColor)
+      .Field("shadowOffset", &Label::shadowOffset)
       .Field("fitToText", &Label::fitToText)
       .Field("raycastTarget", &Label::raycastTarget);
 }
@@ -224,7 +231,9 @@ void ParticleEffect::Describe(TypeBuilder<ParticleEffect>& t) {
 }
 
 void VerticalStack::Describe(TypeBuilder<VerticalStack>& t) {
-  t.Field("spacing", &VerticalStack::spacing).Field("paddingTop", &VerticalStack::paddingTop);
+  t.Field("spacing", &VerticalStack::spacing)
+      .Field("paddingTop", &VerticalStack::paddingTop)
+      .Field("paddingBottom", &VerticalStack::paddingBottom);
 }
 
 void ClipRect::Describe(TypeBuilder<ClipRect>& /*t*/) {}
@@ -238,16 +247,17 @@ void Label::SetText(std::string value) {
 
 bool Label::Stale() const {
   return dirty_ || text != laidOutText_ || fontSize != laidOutSize_ || wrapWidth != laidOutWrap_ ||
-         align != laidOutAlign_;
+         keepTail != laidOutKeepTail_ || align != laidOutAlign_;
 }
 
 void Label::Refresh(bool fit) {
   bool laidOut = false;
   if (Stale()) {
-    layout_ = LayoutText(text, TextStyle{fontSize, wrapWidth, align});
+    layout_ = LayoutText(text, TextStyle{fontSize, wrapWidth, align, keepTail});
     laidOutText_ = text;
     laidOutSize_ = fontSize;
     laidOutWrap_ = wrapWidth;
+    laidOutKeepTail_ = keepTail;
     laidOutAlign_ = align;
     dirty_ = false;
     laidOut = true;
@@ -327,6 +337,18 @@ void VerticalStack::LayoutNow() {
   }
 }
 
+float VerticalStack::ContentHeight() const {
+  float height = paddingTop + paddingBottom;
+  int shown = 0;
+  for (const auto& child : Object().Children()) {
+    if (child->Destroyed() || !child->ActiveSelf()) continue;
+    const RectSize* rect = child->GetComponent<RectSize>();
+    height += rect ? rect->size.y * std::fabs(child->GetTransform().LocalScale().y) : 0;
+    if (shown++ > 0) height += spacing;
+  }
+  return height;
+}
+
 namespace ui {
 
 void RegisterWidgets() {
@@ -338,6 +360,7 @@ void RegisterWidgets() {
   Registry::Register<ParticleEffect>("ParticleEffect");
   Registry::Register<VerticalStack>("VerticalStack");
   Registry::Register<ClipRect>("ClipRect");
+  Registry::Register<ScrollView>("ScrollView");
 }
 
 void Install(Engine& engine) {

@@ -42,6 +42,11 @@ class Image : public Component {
   Sprite sprite;
   Color color;
   bool raycastTarget = true;  // takes part in hit tests
+  // Nine-slice: sprite pixels at each edge drawn at their own size (one
+  // pixel a local unit) while the middle stretches, so rounded corners stay
+  // round at any size; shrunk alike when the rectangle is smaller than two
+  // borders. 0 stretches the whole sprite.
+  float border = 0;
 };
 
 // Rich-text label. Colour tags in the text are kept as text (drawn literally);
@@ -55,7 +60,7 @@ class Label : public Component {
   void RebuildLayout();
   // Size of the laid-out text (width of the widest line, height of all lines).
   // This and Layout() lay the text out again first when the text or a layout
-  // field (fontSize, wrapWidth, align) changed, fitting the RectSize too.
+  // field (fontSize, wrapWidth, keepTail, align) changed, fitting the RectSize too.
   // A missing font throws (see text_layout.h).
   Vec2 MeasuredSize();
   const TextLayout& Layout();
@@ -65,7 +70,13 @@ class Label : public Component {
   float fontSize = 32;
   Color color{0, 0, 0, 1};
   float wrapWidth = 0;  // 0: no wrapping
+  // The last keepTail code points stay on one line with the character before
+  // them (a marker after a reply never wraps alone).
+  int keepTail = 0;
   TextAlign align = TextAlign::Center;
+  // Drawn first, under the text, offset in local units (y up); alpha 0: none.
+  Color shadowColor{0, 0, 0, 0};
+  Vec2 shadowOffset{0, -2};
   bool fitToText = false;   // the label takes the size of its text on rebuild
   bool raycastTarget = false;
 
@@ -79,6 +90,7 @@ class Label : public Component {
   bool dirty_ = true;
   std::string laidOutText_;
   float laidOutSize_ = 0, laidOutWrap_ = 0;
+  int laidOutKeepTail_ = 0;
   TextAlign laidOutAlign_ = TextAlign::Center;
 };
 
@@ -141,11 +153,15 @@ class ParticleEffect : public Component {
 class VerticalStack : public Component {
  public:
   void LayoutNow();
+  // Height the laid-out children take: paddingTop, their heights and the
+  // spacing between them, paddingBottom.
+  float ContentHeight() const;
   static void Describe(TypeBuilder<VerticalStack>& t);
   void OnLateFrame(float /*dt*/) override { LayoutNow(); }
 
   float spacing = 0;
   float paddingTop = 0;
+  float paddingBottom = 0;  // counted in ContentHeight only
 };
 
 // Children are drawn and hit only inside this object's rectangle.

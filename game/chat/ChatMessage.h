@@ -14,6 +14,9 @@ class ChatMessage : public eng::Component {
   eng::Ref<eng::SceneObject> Npc;
   eng::Ref<eng::RectSize> PlayerChatBg;
   eng::Ref<eng::RectSize> NpcChatBg;
+  // Space between a bubble's edge and its text, each side; the text sits in
+  // the corner of the bubble that the bubble's pivot names.
+  eng::Vec2 padding{15, 5};
 
   static void Describe(eng::TypeBuilder<ChatMessage>& t) {
     t.Field("TextPlayer", &ChatMessage::TextPlayer)
@@ -23,6 +26,7 @@ class ChatMessage : public eng::Component {
         .Field("Player", &ChatMessage::Player)
         .Field("Npc", &ChatMessage::Npc)
         .Field("PlayerChatBg", &ChatMessage::PlayerChatBg)
-        .Field("NpcChatBg", &ChatMessage::NpcChatBg);
+        .Field("NpcChatBg", &ChatMessage::NpcChatBg)
+        .Field("padding", &ChatMessage::padding);
   }
 };

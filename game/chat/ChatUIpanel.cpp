@@ -1,5 +1,7 @@
 #include "chat/ChatUIpanel.h"
 
+#include <algorithm>
+
 #include "chat/ChatController.h"
 #include "chat/LevelConfigData.h"
 #include "data/PlayerData.h"
@@ -50,6 +52,7 @@ void ChatUIpanel::Describe(eng::TypeBuilder<ChatUIpanel>& t) {
       .Field("Btn2_2", &ChatUIpanel::Btn2_2)
       .Field("Chat", &ChatUIpanel::Chat)
       .Field("Contect", &ChatUIpanel::Contect)
+      .Field("ChatView", &ChatUIpanel::ChatView)
       .Field("Tip", &ChatUIpanel::Tip)
       .Field("TipText", &ChatUIpanel::TipText)
       .Field("TiptoBegin", &ChatUIpanel::TiptoBegin)
@@ -103,7 +106,9 @@ void ChatUIpanel::OnCreate() {
   Btn2Image = Beside<eng::Image>(Btn_Select2, "Btn_Select2");
   LevelGroup = Beside<eng::AlphaGroup>(Level, "Level");
   btn_MoreGame->AddClickListener([this] { BtnOnClick_MoreGame(); });
-  if (eng::Transform* c = Contect.get()) contectStart_ = c->LocalPosition();
+  eng::Transform* scrolled = ChatView ? ChatView->content.get() : nullptr;
+  if (!scrolled || scrolled != Contect.get())
+    throw std::runtime_error("ChatView on " + Object().Path() + " must be a scroll view of Contect");
 }
 
 void ChatUIpanel::OpenPanel() {
@@ -119,7 +124,7 @@ void ChatUIpanel::OpenPanel() {
     Show(Btn_Select2, false);
     LevelGroup->SetAlpha(0);
     // A long conversation leaves the container raised; each level starts with its first rows in view.
-    Contect->SetLocalPosition(contectStart_);
+    ChatView->ScrollTo(0);
     GetMesBegin();
     Show(TiptoBegin.get(), false);
     TipMove(true);
@@ -215,7 +220,7 @@ void ChatUIpanel::CheckChatBegin() {
 void ChatUIpanel::LayOutReplies(const Sheet1_DefaultConfig& first, const Sheet1_DefaultConfig* second) {
   const LevelConfigData* sprites = LevelConfigData::Instance();
   if (!sprites) throw ChatContentError("level " + std::to_string(LevelIndex) + ": the sprite lists are missing");
-  BtnText1->SetText(MarkedText(first));
+  ShowMarked(*BtnText1, first);
   Btn1Image->SetSprite(SpriteAt(sprites->RecallList, first.ChatType, "RecallList"));
   if (!second) {
     Btn_Select1->GetTransform().SetLocalPosition({0, 15, 0});
@@ -224,7 +229,7 @@ void ChatUIpanel::LayOutReplies(const Sheet1_DefaultConfig& first, const Sheet1_
   }
   Btn_Select1->GetTransform().SetLocalPosition({0, 150, 0});
   Show(Btn_Select2, true);
-  BtnText2->SetText(MarkedText(*second));
+  ShowMarked(*BtnText2, *second);
   Btn2Image->SetSprite(SpriteAt(sprites->RecallList, second->ChatType, "RecallList"));
 }
 
@@ -256,10 +261,20 @@ void ChatUIpanel::PlayerChoose() {
   LayOutReplies(first, Npc.Num == 1 ? nullptr : &Line(b + 2));
 }
 
-std::string ChatUIpanel::MarkedText(const Sheet1_DefaultConfig& option) {
-  if (option.ChatType == 0) return option.Chat + "(撒谎)";
-  if (option.ChatType == 1) return option.Chat + "(实话)";
-  return option.Chat;
+std::string_view ChatUIpanel::Marker(const Sheet1_DefaultConfig& option) {
+  if (option.ChatType == 0) return "(撒谎)";
+  if (option.ChatType == 1) return "(实话)";
+  return "";
+}
+
+std::string ChatUIpanel::MarkedText(const Sheet1_DefaultConfig& option) { return option.Chat + std::string(Marker(option)); }
+
+void ChatUIpanel::ShowMarked(eng::Label& label, const Sheet1_DefaultConfig& option) {
+  std::string_view marker = Marker(option);
+  // Code points, not bytes: UTF-8 continuation bytes are 10xxxxxx.
+  label.keepTail = static_cast<int>(
+      std::count_if(marker.begin(), marker.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  label.SetText(MarkedText(option));
 }
 
 void ChatUIpanel::BtnOnClick_Select1() {
@@ -339,11 +354,23 @@ void ChatUIpanel::BtnOnClick_MoreGame() { PlatformSetting::Instance().MoreGame()
 
 // ---- bubble rows ----
 
-bool ChatUIpanel::ContainerPositionFor(int rows, eng::Vec3& position) {
-  if (rows < 6) return false;
-  position = {0, static_cast<float>(rows - 5) * 200.0f, 0};
-  return true;
+namespace {
+
+// Height of a row's shown half from its top (the row's pivot is its top
+// edge): down to the lowest bottom of its avatar and bubble.
+float HalfHeight(const eng::SceneObject& half) {
+  float height = 0;
+  for (const auto& part : half.Children()) {
+    if (part->Destroyed() || !part->ActiveSelf()) continue;
+    const eng::RectSize* rect = part->GetComponent<eng::RectSize>();
+    if (!rect) continue;
+    float bottom = part->GetTransform().LocalPosition().y - rect->size.y * rect->pivot.y;
+    height = std::max(height, -bottom);
+  }
+  return height;
 }
+
+}  // namespace
 
 void ChatUIpanel::InitChatModule(bool IsPlayer) {
   eng::SceneObject& row = eng::Clone(Chat->Object());
@@ -353,8 +380,8 @@ void ChatUIpanel::InitChatModule(bool IsPlayer) {
   ChatMessage* message = row.GetComponent<ChatMessage>();
   _chatMessages.push_back(message->ref<ChatMessage>());
   UpdateChat(*message, IsPlayer);
-  eng::Vec3 raised;
-  if (ContainerPositionFor(static_cast<int>(_chatMessages.size()), raised)) Contect->SetLocalPosition(raised);
+  // Every new row brings the view back to the end, even after the player scrolled back.
+  ChatView->ScrollToEnd();
 }
 
 void ChatUIpanel::UpdateChat(ChatMessage& chat, bool IsPlayer) {
@@ -364,8 +391,13 @@ void ChatUIpanel::UpdateChat(ChatMessage& chat, bool IsPlayer) {
   label.SetText(IsPlayer ? Player.Chat : Npc.Chat);
   label.RebuildLayout();
   eng::RectSize& bg = IsPlayer ? *chat.PlayerChatBg : *chat.NpcChatBg;
-  bg.SetSize(BubbleSize(label.MeasuredSize()));
+  bg.SetSize(BubbleSize(label.MeasuredSize(), chat.padding));
+  // The text keeps the padding from the bubble's corner that both are pinned by.
+  label.GetTransform().SetLocalPosition(
+      {chat.padding.x * (1 - 2 * bg.pivot.x), chat.padding.y * (1 - 2 * bg.pivot.y), 0});
   (IsPlayer ? *chat.IconPlayer : *chat.IconNpc).SetSprite(IsPlayer ? _PlayerSprite : _NpcSprite);
+  if (eng::RectSize* rowRect = chat.GetComponent<eng::RectSize>())
+    rowRect->size.y = HalfHeight(IsPlayer ? *chat.Player : *chat.Npc);
 }
 
 void ChatUIpanel::ClearGarbage() {

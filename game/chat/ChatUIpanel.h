@@ -6,6 +6,7 @@
 #include "chat/ChatMessage.h"
 #include "chat/Sheet1_DefaultConfig.h"
 #include "engine/engine.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/widgets.h"
 #include "frame/BasePanel.h"
 
@@ -27,6 +28,7 @@ class ChatUIpanel : public BasePanel {
   eng::Ref<eng::ParticleEffect> Btn2_1, Btn2_2;
   eng::Ref<ChatMessage> Chat;        // the bubble row template
   eng::Ref<eng::Transform> Contect;  // the rows' container, raised to scroll
+  eng::Ref<eng::ScrollView> ChatView;  // scrolls Contect: the newest row in view, older ones by drag or wheel
   eng::Ref<eng::SceneObject> Tip;
   eng::Ref<eng::Label> TipText;
   eng::Ref<eng::SceneObject> TiptoBegin;
@@ -62,10 +64,14 @@ class ChatUIpanel : public BasePanel {
 
   // The marked text of a reply button.
   static std::string MarkedText(const Sheet1_DefaultConfig& option);
-  // Where the rows' container goes when the n-th row has been added (unchanged below 6).
-  static bool ContainerPositionFor(int rows, eng::Vec3& position);
-  // A bubble's background for a label of that size.
-  static eng::Vec2 BubbleSize(eng::Vec2 labelSize) { return {labelSize.x + 30, labelSize.y + 10}; }
+  // What MarkedText appends: "(撒谎)", "(实话)" or nothing.
+  static std::string_view Marker(const Sheet1_DefaultConfig& option);
+  // The marked text, its marker kept on one line with the reply's last word.
+  static void ShowMarked(eng::Label& label, const Sheet1_DefaultConfig& option);
+  // A bubble's background for a label of that size: the padding on every side.
+  static eng::Vec2 BubbleSize(eng::Vec2 labelSize, eng::Vec2 padding) {
+    return {labelSize.x + 2 * padding.x, labelSize.y + 2 * padding.y};
+  }
 
  private:
   void BtnOnClick_MoreGame();
@@ -95,5 +101,4 @@ class ChatUIpanel : public BasePanel {
   // The tip card is sliding out: a second tap then would begin the
   // conversation twice and walk the level from the wrong step.
   bool tipLeaving_ = false;
-  eng::Vec3 contectStart_{};  // the rows' container position in the scene
 };

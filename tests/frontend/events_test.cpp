@@ -125,6 +125,26 @@ TEST_F(Events, FingersAreTouchesNumberedFromZeroAtTheirWorldPositions) {
   EXPECT_FALSE(Send(Finger(SDL_FINGERUP, 555, 0.5f, 0.5f)));
 }
 
+TEST_F(Events, WheelNotchesAddUpPerFrameAwayFromTheUserPositive) {
+  auto wheel = [](int y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = y;
+    e.wheel.direction = direction;
+    e.wheel.which = which;
+    return e;
+  };
+  EXPECT_TRUE(Send(wheel(1)));
+  EXPECT_TRUE(Send(wheel(2)));
+  EXPECT_FLOAT_EQ(Frame().WheelDelta(), 3);
+  EXPECT_FLOAT_EQ(Frame().WheelDelta(), 0) << "a frame without turns";
+  EXPECT_TRUE(Send(wheel(1, SDL_MOUSEWHEEL_FLIPPED)));  // reported flipped: a turn towards the user
+  EXPECT_FLOAT_EQ(Frame().WheelDelta(), -1);
+  EXPECT_FALSE(Send(wheel(0)));  // sideways only
+  EXPECT_FALSE(Send(wheel(1, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID)));
+  EXPECT_FLOAT_EQ(Frame().WheelDelta(), 0);
+}
+
 TEST_F(Events, EscapeAndTheAndroidBackKeyAreBack) {
   struct Case {
     SDL_Event event;

@@ -2,6 +2,9 @@
 // layout, rows, the win hand-over and broken content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/base/log.h"
 #include "game_run.h"
 #include "platform/ADInterface.h"
@@ -93,34 +96,17 @@ TEST(ChatOpening, TheMoreGamesButtonFollowsTheBuildSetting) {
 }
 
 // Level 1 of the test content, on its longest path: 7 rows, the last one fatal.
-TEST(ChatRows, TheContainerRisesFromTheSixthRowAndBubblesFitTheirLabels) {
+TEST(ChatRows, EachLineGetsARowOfItsSideWithTheBubbleAroundItsText) {
   GameRun run(1);
   ChatUIpanel& chat = run.Chat();
-  eng::Vec3 start = chat.Contect->LocalPosition();
   run.BeginChat();
-  std::vector<eng::Vec3> positions{chat.Contect->LocalPosition()};
-  int round = 0;
   for (int button : {1, 2, 1}) {
     run.Click(button == 1 ? *chat.Btn_Select1 : *chat.Btn_Select2);
-    run.Run(0.35f);
-    positions.push_back(chat.Contect->LocalPosition());
-    run.Run(2.0f);
-    positions.push_back(chat.Contect->LocalPosition());
-    run.Run(1.0f);
-    if (++round == 2) {  // the answer "忘了也行" has Num 1: one button, placed low
-      EXPECT_TRUE(Shown(chat.Btn_Select1.get()));
-      EXPECT_FALSE(Shown(chat.Btn_Select2.get()));
-      EXPECT_EQ(chat.Btn_Select1->GetTransform().LocalPosition(), (eng::Vec3{0, 15, 0}));
-      EXPECT_EQ(chat.BtnText1->Text(), "好吧");
-    }
+    run.Run(3.35f);
   }
-  ASSERT_EQ(Rows(chat).size(), 7u);
-  EXPECT_EQ(positions[4], start);                  // after the 5th row
-  EXPECT_EQ(positions[5], (eng::Vec3{0, 200, 0}));  // 6th
-  EXPECT_EQ(positions[6], (eng::Vec3{0, 400, 0}));  // 7th
-
   const char* texts[] = {"测试妈妈：吃饭了吗？", "吃了", "吃的什么？", "忘了", "忘了也行，接着聊。", "好吧", "那就不聊了。"};
   auto rows = Rows(chat);
+  ASSERT_EQ(rows.size(), 7u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     ChatMessage& row = *rows[i];
     bool player = i % 2 == 1;
@@ -131,26 +117,98 @@ TEST(ChatRows, TheContainerRisesFromTheSixthRowAndBubblesFitTheirLabels) {
     EXPECT_EQ(label.Text(), texts[i]);
     eng::Vec2 measured = label.MeasuredSize();
     EXPECT_GT(measured.x, 0) << i;
-    EXPECT_EQ(bg.size.x, measured.x + 30) << i;
-    EXPECT_EQ(bg.size.y, measured.y + 10) << i;
+    EXPECT_EQ(bg.size, ChatUIpanel::BubbleSize(measured, row.padding)) << i;
     EXPECT_EQ(&row.Object().Parent()->GetTransform(), chat.Contect.get()) << i;
   }
 }
 
-TEST(ChatRows, ContainerPositionRule) {
-  struct Case {
-    int rows;
-    bool moves;
-    float y;
-  };
-  for (Case c : {Case{1, false, 0}, Case{5, false, 0}, Case{6, true, 200}, Case{7, true, 400},
-                 Case{10, true, 1000}}) {
-    eng::Vec3 p{7, 7, 7};
-    EXPECT_EQ(ChatUIpanel::ContainerPositionFor(c.rows, p), c.moves) << c.rows;
-    eng::Vec3 want = c.moves ? eng::Vec3{0, c.y, 0} : eng::Vec3{7, 7, 7};
-    EXPECT_EQ(p, want) << c.rows;
+eng::ui::Rect RectOf(const eng::Component& c) { return eng::ui::WorldRect(c.Object()); }
+float Top(const eng::ui::Rect& r) { return r.y + r.h / 2; }
+float Bottom(const eng::ui::Rect& r) { return r.y - r.h / 2; }
+float Left(const eng::ui::Rect& r) { return r.x - r.w / 2; }
+float Right(const eng::ui::Rect& r) { return r.x + r.w / 2; }
+
+// The layout rules of a bubble row, on the shipped scene: the text padded
+// evenly inside its bubble, the bubble no wider than its maximum, the avatar
+// level with the first line, rows apart by the stack's spacing.
+void ExpectRowLayout(ChatMessage& row, const ChatMessage* previous, float spacing, const std::string& what) {
+  bool player = row.Player->ActiveSelf();
+  eng::Label& label = player ? *row.TextPlayer : *row.TextNpc;
+  eng::RectSize& bg = player ? *row.PlayerChatBg : *row.NpcChatBg;
+  eng::Image& icon = player ? *row.IconPlayer : *row.IconNpc;
+  eng::ui::Rect text = RectOf(label), bubble = RectOf(bg), avatar = RectOf(icon);
+  const float p = 0.01f;
+  EXPECT_NEAR(Left(text) - Left(bubble), row.padding.x, p) << what;
+  EXPECT_NEAR(Right(bubble) - Right(text), row.padding.x, p) << what;
+  EXPECT_NEAR(Top(bubble) - Top(text), row.padding.y, p) << what;
+  EXPECT_NEAR(Bottom(text) - Bottom(bubble), row.padding.y, p) << what;
+  EXPECT_LE(bubble.w, label.wrapWidth + 2 * row.padding.x + p) << what;
+  EXPECT_NEAR(text.w, label.Layout().width, p) << what << ": the bubble follows its text, not a fixed width";
+  float firstLine = Top(text) - label.Layout().lineHeight / 2;
+  EXPECT_NEAR(avatar.y, firstLine, 0.5f) << what << ": the avatar sits level with the first line";
+  // The avatar stands beside the bubble, not over it.
+  EXPECT_TRUE(player ? Left(avatar) > Right(bubble) : Right(avatar) < Left(bubble)) << what;
+  eng::ui::Rect own = RectOf(*row.GetComponent<eng::RectSize>());
+  EXPECT_NEAR(Top(own), std::max(Top(bubble), Top(avatar)), p) << what;
+  EXPECT_NEAR(Bottom(own), std::min(Bottom(bubble), Bottom(avatar)), p) << what;
+  if (previous) {
+    eng::ui::Rect above = RectOf(*previous->GetComponent<eng::RectSize>());
+    EXPECT_NEAR(Bottom(above) - Top(own), spacing, p) << what;
   }
-  EXPECT_EQ(ChatUIpanel::BubbleSize({100, 40}), (eng::Vec2{130, 50}));
+}
+
+// A marked reply that wraps keeps its marker whole, after at least one
+// character of the reply, on the last line.
+void ExpectMarkerWithItsWord(eng::Label& label, const std::string& what) {
+  const std::string& text = label.Text();
+  for (std::string marker : {"(实话)", "(撒谎)"}) {
+    if (text.size() <= marker.size() || text.compare(text.size() - marker.size(), marker.size(), marker) != 0) continue;
+    const std::string& last = label.Layout().lines.back().text;
+    EXPECT_GT(last.size(), marker.size()) << what << ": " << last;
+    EXPECT_EQ(last.substr(last.size() - std::min(last.size(), marker.size())), marker) << what << ": " << last;
+  }
+}
+
+// A conversation longer than the view, on a level of its own: after every
+// row the newest one is whole inside the view, above the reply buttons.
+TEST(ChatRows, TheNewestRowStaysInViewAboveTheReplies) {
+  GameRun run(1, LIECHAT_LONG_CONTENT);
+  ChatUIpanel& chat = run.Chat();
+  run.BeginChat();
+  eng::ScrollView& view = *chat.ChatView;
+  const float spacing = chat.Contect->Object().GetComponent<eng::VerticalStack>()->spacing;
+  eng::ui::Rect shown = RectOf(view);
+  std::size_t checked = 0;
+  auto checkNewRows = [&] {
+    auto rows = Rows(chat);
+    for (; checked < rows.size(); ++checked) {
+      std::string what = "row " + std::to_string(checked + 1);
+      ExpectRowLayout(*rows[checked], checked ? rows[checked - 1] : nullptr, spacing, what);
+    }
+    ASSERT_FALSE(rows.empty());
+    eng::ui::Rect newest = RectOf(*rows.back()->GetComponent<eng::RectSize>());
+    EXPECT_GE(Bottom(newest), Bottom(shown)) << rows.size() << " rows";
+    EXPECT_LE(Top(newest), Top(shown)) << rows.size() << " rows";
+    EXPECT_FLOAT_EQ(view.Offset(), view.MaxOffset()) << rows.size() << " rows";
+  };
+  checkNewRows();
+  for (int turn = 0; turn < 6; ++turn) {
+    ASSERT_TRUE(Shown(chat.Btn_Select1.get())) << turn;
+    // The view ends above the highest reply button, however many are shown.
+    EXPECT_GE(Bottom(shown), Top(RectOf(*chat.Btn_Select1))) << turn;
+    ExpectMarkerWithItsWord(*chat.BtnText1, "reply of turn " + std::to_string(turn + 1));
+    if (turn == 2) {
+      EXPECT_GT(chat.BtnText1->Layout().lines.size(), 1u) << "this reply wraps";
+    }
+    run.Click(*chat.Btn_Select1);
+    run.Run(0.35f);
+    checkNewRows();
+    run.Run(2.0f);
+    checkNewRows();
+    run.Run(1.0f);
+  }
+  EXPECT_EQ(Rows(chat).size(), 13u);
+  EXPECT_GT(view.MaxOffset(), 0) << "the level is longer than the view";
 }
 
 TEST(ChatEnding, TheLevelGrowsOnlyAfterTheWinPanelOpened) {

@@ -1,6 +1,6 @@
-// Every shipped line fits where the game shows it: a bubble within its row's
-// pitch, a marked reply within its button. A writer who adds a longer line
-// finds out here, not on a phone.
+// Every shipped line fits where the game shows it: a bubble within the chat
+// view, a marked reply within its button's text area. A writer who adds a
+// longer line finds out here, not on a phone.
 #include <gtest/gtest.h>
 
 #include "chat/ChatController.h"
@@ -10,27 +10,27 @@
 
 namespace {
 
-TEST(ShippedLines, FitTheirBubbleRowsAndReplyButtons) {
+TEST(ShippedLines, FitTheChatViewAndTheReplyButtons) {
   GameRun run(1, LIECHAT_SHIPPED_CONTENT);
   ChatUIpanel& chat = run.Chat();
-  ASSERT_TRUE(chat.Chat && chat.BtnText1 && chat.Btn_Select1);
+  ASSERT_TRUE(chat.Chat && chat.BtnText1 && chat.ChatView);
   ChatMessage& row = *chat.Chat;
-  eng::Vec3 raised;
-  ASSERT_TRUE(ChatUIpanel::ContainerPositionFor(6, raised));
-  const float pitch = raised.y;  // the rows' spacing: each new row raises the container by it
-  const float button = chat.Btn_Select1->GetComponent<eng::RectSize>()->size.y;
-  constexpr float kGap = 5;
+  const auto& stack = *chat.Contect->Object().GetComponent<eng::VerticalStack>();
+  const float view = chat.ChatView->GetComponent<eng::RectSize>()->size.y - stack.paddingTop - stack.paddingBottom;
+  const float textArea = chat.BtnText1->GetComponent<eng::RectSize>()->size.y;
 
   const auto& lines = ChatController::Instance().sheet1_DefaultDict;
   ASSERT_GT(lines.size(), 300u);
   for (const auto& [id, line] : lines) {
     eng::Label& label = line.IsPlayer ? *row.TextPlayer : *row.TextNpc;
     label.SetText(line.Chat);
-    float bubble = ChatUIpanel::BubbleSize(label.MeasuredSize()).y;
-    EXPECT_LE(bubble + kGap, pitch) << "line " << id << " needs a bubble " << bubble << " high: " << line.Chat;
+    float bubble = ChatUIpanel::BubbleSize(label.MeasuredSize(), row.padding).y;
+    EXPECT_LE(bubble, view) << "line " << id << " needs a bubble " << bubble << " high: " << line.Chat;
     if (!line.IsPlayer) continue;
-    chat.BtnText1->SetText(line.Chat + "(撒谎)");  // the longer of the two markers
-    EXPECT_LE(chat.BtnText1->MeasuredSize().y + kGap, button) << "reply " << id << ": " << line.Chat;
+    Sheet1_DefaultConfig lie = line;
+    lie.ChatType = 0;  // the longer of the two markers
+    ChatUIpanel::ShowMarked(*chat.BtnText1, lie);
+    EXPECT_LE(chat.BtnText1->MeasuredSize().y, textArea) << "reply " << id << ": " << line.Chat;
   }
 }
 

@@ -127,6 +127,41 @@ TEST(TextLayout, ARunTooLongForTheWidthIsBrokenByCharacter) {
   EXPECT_EQ(narrow.lines[1].text, "好");
 }
 
+// A reply's marker at the end of a wrapped text: without keepTail it may wrap
+// alone, or split between its ideographs; with it, it stays whole on the
+// last line with the character before it.
+TEST(TextLayout, KeepTailKeepsTheEndOnOneLineWithTheCharacterBeforeIt) {
+  const float wrap = 520, size = 28;  // 18 ideographs a line
+  struct Case {
+    std::string text;
+    const char* freeLastLine;  // the last line without keepTail
+  } cases[] = {
+      {"一二三四五六七八九十一二三四五六七。(实话)", "(实话)"},  // 18 + marker: the marker alone
+      {"一二三四五六七八九十一二三四五六七(撒谎)", "谎)"},         // 17 + marker: split inside it
+      {"好吧OK，那就这样定了，明天一早我们见个面吧(实话)", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextLayout free = LayoutText(c.text, {size, wrap});
+    ASSERT_GE(free.lines.size(), 2u);
+    if (c.freeLastLine) {
+      EXPECT_EQ(free.lines.back().text, c.freeLastLine);
+    }
+    TextLayout kept = LayoutText(c.text, {size, wrap, TextAlign::Left, 4});
+    ASSERT_GE(kept.lines.size(), 2u);
+    EXPECT_EQ(Joined(kept), c.text);
+    const std::string& last = kept.lines.back().text;
+    std::string tail = c.text.substr(c.text.size() - std::string("(实话)").size());
+    ASSERT_GT(last.size(), tail.size()) << "the tail has company: " << last;
+    EXPECT_EQ(last.substr(last.size() - tail.size()), tail);
+    for (const auto& line : kept.lines) EXPECT_LE(line.width, wrap + 1e-3f) << line.text;
+  }
+  // A tail too wide for any line is still broken rather than overflowing.
+  TextLayout tight = LayoutText("一二三四五六", {32, 70, TextAlign::Left, 4});
+  for (const auto& line : tight.lines) EXPECT_LE(line.width, 70 + 1e-3f) << line.text;
+  EXPECT_EQ(Joined(tight), "一二三四五六");
+}
+
 TEST(TextLayout, GlyphsMapBackToTheLineText) {
   TextLayout layout = LayoutText("你好，world！\n<color=#FF0000>红</color>", {28, 120, TextAlign::Center});
   for (const auto& line : layout.lines) {

@@ -419,12 +419,16 @@ TEST_F(Ui, CloneCopiesEveryWidgetField) {
   image.color = {0.1f, 0.2f, 0.3f, 0.4f};
   image.raycastTarget = false;
   image.sprite = Sprite{"Sprites/row.png"};
+  image.border = 12;
   Label& label = root.AddComponent<Label>();
   label.SetText("<color=#00FF00>克隆</color>");
   label.fontSize = 21;
   label.color = {1, 0, 0, 1};
   label.wrapWidth = 250;
+  label.keepTail = 4;
   label.align = TextAlign::Right;
+  label.shadowColor = {0, 0, 0, 0.25f};
+  label.shadowOffset = {1, -3};
   label.fitToText = true;
   label.raycastTarget = true;
   root.AddComponent<Button>().interactable = false;
@@ -439,18 +443,22 @@ TEST_F(Ui, CloneCopiesEveryWidgetField) {
   VerticalStack& stack = child.AddComponent<VerticalStack>();
   stack.spacing = 3;
   stack.paddingTop = 4;
+  stack.paddingBottom = 5;
   child.AddComponent<ClipRect>().SetEnabled(false);
 
   // The names scene files use.
   const std::map<std::string, std::vector<std::string>> fieldNames = {
       {"RectSize", {"size", "pivot"}},
-      {"Image", {"sprite", "color", "raycastTarget"}},
-      {"Label", {"text", "fontSize", "color", "wrapWidth", "align", "fitToText", "raycastTarget"}},
+      {"Image", {"sprite", "color", "raycastTarget", "border"}},
+      {"Label",
+       {"text", "fontSize", "color", "wrapWidth", "keepTail", "align", "shadowColor", "shadowOffset", "fitToText",
+        "raycastTarget"}},
       {"Button", {"interactable"}},
       {"AlphaGroup", {"alpha", "blocksRaycasts"}},
       {"ParticleEffect", {"duration", "color"}},
-      {"VerticalStack", {"spacing", "paddingTop"}},
+      {"VerticalStack", {"spacing", "paddingTop", "paddingBottom"}},
       {"ClipRect", {}},
+      {"ScrollView", {"content", "wheelStep"}},
   };
   for (const auto& [type, names] : fieldNames) {
     const TypeInfo* info = Registry::Find(type);
