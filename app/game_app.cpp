@@ -10,6 +10,7 @@
 #include "engine/base/resources.h"
 #include "engine/ui/widgets.h"
 #include "frame/RegisterGameComponents.h"
+#include "host/desktop_host.h"
 #include "platform/ADInterface.h"
 #include "platform/BuildSetting.h"
 #include "platform/CollectInfoEvent.h"
@@ -54,7 +55,16 @@ GameApp::GameApp(const AppOptions& options, const AudioFactory& audio) {
   BuildSetting::Unload();
 
   host_ = std::make_unique<java::RecordingBackend>();
-  previousHost_ = java::SetBackend(host_.get());
+  if (options.host == "desktop") {
+    auto settings = host::LoadHostSettings(dataDir_, options.hostSettings,
+                                           [this](const std::string& line) { hostErrors_.push_back(line); });
+    desktop_ = std::make_unique<host::DesktopHost>(*host_, std::move(settings), dataDir_);
+    previousHost_ = java::SetBackend(desktop_.get());
+  } else if (options.host == "recording") {
+    previousHost_ = java::SetBackend(host_.get());
+  } else {
+    throw std::runtime_error("--host " + options.host + ": no such host (recording, desktop)");
+  }
   audio_ = audio ? audio(eng::AudioItems::Load()) : SilentAudioBackend(eng::AudioItems::Load());
   if (!audio_.toolkit) throw std::logic_error("the audio factory made no toolkit");
   previousAudio_ = eng::SetAudioToolkit(audio_.toolkit.get());
@@ -64,11 +74,16 @@ GameApp::GameApp(const AppOptions& options, const AudioFactory& audio) {
 
 GameApp::~GameApp() {
   engine_.reset();
+  desktop_.reset();
   eng::SetAudioToolkit(previousAudio_);
   java::SetBackend(previousHost_);
 }
 
-void GameApp::Start() { engine_->Start(0); }
+void GameApp::Start() {
+  engine_->Start(0);
+  for (const auto& line : hostErrors_) eng::Log::Error("desktop host: " + line);
+  if (desktop_) desktop_->PushSettings();
+}
 
 eng::SilentAudio& GameApp::Audio() {
   auto* silent = dynamic_cast<eng::SilentAudio*>(audio_.toolkit.get());

@@ -14,6 +14,10 @@
 #include "engine/engine.h"
 #include "engine/java/recording/recording_backend.h"
 
+namespace host {
+class DesktopHost;
+}
+
 struct AppOptions {
   std::vector<std::filesystem::path> overlays;  // --content, in order
   std::string dataDir;                          // --data-dir; empty: the default folder
@@ -21,6 +25,9 @@ struct AppOptions {
   std::optional<std::string> script;      // --script FILE ("-" = stdin)
   std::optional<std::string> transcript;  // --transcript FILE
   std::optional<std::uint64_t> seed;      // --seed N
+  std::string host = "recording";         // --host: "recording" or "desktop"
+  std::vector<std::string> hostSettings;  // --host-set MESSAGE=ARG, for the desktop host
+  bool window = false;                    // --window: a scenario run drawn in a real window
 };
 
 // The audio toolkit a run plays with, and what moves it on after each frame.
@@ -44,7 +51,10 @@ class GameApp {
   GameApp& operator=(const GameApp&) = delete;
 
   eng::Engine& Engine() { return *engine_; }
+  // Records every host call, whichever host answers them.
   java::RecordingBackend& Host() { return *host_; }
+  // The desktop host, when it is the one answering; else null.
+  host::DesktopHost* Desktop() { return desktop_.get(); }
   // The toolkit the game plays with.
   eng::AudioToolkit& Toolkit() { return *audio_.toolkit; }
   // The silent toolkit of a headless run; throws std::logic_error when the
@@ -53,7 +63,7 @@ class GameApp {
   std::uint64_t Seed() const { return seed_; }
   const std::filesystem::path& DataDir() const { return dataDir_; }
 
-  // Loads the start scene.
+  // Loads the start scene; the desktop host then pushes its settings.
   void Start();
   // One frame of game time; the audio backend follows it.
   void RunFrame(float dt);
@@ -62,6 +72,8 @@ class GameApp {
   std::filesystem::path dataDir_;
   std::uint64_t seed_ = 0;
   std::unique_ptr<java::RecordingBackend> host_;
+  std::unique_ptr<host::DesktopHost> desktop_;  // stands on host_
+  std::vector<std::string> hostErrors_;         // logged at Start, when the run's log is attached
   AudioBackend audio_;
   java::Backend* previousHost_ = nullptr;
   eng::AudioToolkit* previousAudio_ = nullptr;

@@ -1,5 +1,6 @@
-// liechat: the game. Windowed by default; --headless / --script run it on a
-// virtual clock with the recording host, writing a transcript.
+// liechat: the game. Windowed by default, with the desktop host; --headless /
+// --script run it on a virtual clock with the recording host (or --host
+// desktop), writing a transcript.
 #include <CLI/CLI.hpp>
 
 #include <signal.h>
@@ -88,7 +89,40 @@ constexpr Uint64 kFrameMillis = 16;
 void Screenshot(GameApp& app, const std::string& file) {
   front::SavePng(front::Capture(app.Engine().GetWorld(), app.Engine().Now()), file);
 }
+
+// --window: a scenario's frames drawn in a real window as they run (on the
+// virtual clock, as fast as they come).
+class ScenarioWindow {
+ public:
+  ScenarioWindow(GameApp& app, bool on) : engine_(app.Engine()) {
+    if (!on) return;
+    window_.emplace(front::Window::Options{});
+    renderer_.emplace(window_->Renderer());
+    hook_ = engine_.AddStageHook(eng::Stage::Render, [this](float) {
+      renderer_->Draw(engine_.GetWorld(), engine_.Now());
+      window_->Present();
+    });
+  }
+  ~ScenarioWindow() {
+    if (hook_) engine_.RemoveStageHook(hook_);
+  }
+  ScenarioWindow(const ScenarioWindow&) = delete;
+  ScenarioWindow& operator=(const ScenarioWindow&) = delete;
+
+ private:
+  eng::Engine& engine_;
+  std::optional<front::Window> window_;
+  std::optional<front::SceneRenderer> renderer_;
+  int hook_ = 0;
+};
 #else
+class ScenarioWindow {
+ public:
+  ScenarioWindow(GameApp&, bool on) {
+    if (on) throw std::runtime_error("this build has no window (SDL2 was not found)");
+  }
+};
+
 void Screenshot(GameApp&, const std::string&) {
   throw std::runtime_error("this build has no renderer (SDL2 was not found)");
 }
@@ -128,6 +162,7 @@ int RunHeadless(const AppOptions& options, const std::optional<std::string>& scr
   GameApp app(options);
   bool ok;
   {
+    ScenarioWindow window(app, options.window);
     scenario::Transcript transcript(*out, app.Engine(), app.Host(), app.Audio(), app.DataDir());
     scenario::Runner runner(app, transcript);
     runner.SetScreenshot([&app](const std::string& f) { Screenshot(app, f); });
@@ -173,10 +208,10 @@ int RunWindowed(const AppOptions& options) {
   // A played session can be written down too, to turn it into a scenario test.
   std::optional<scenario::Transcript> transcript;
   if (options.transcript) transcript.emplace(transcriptFile, app.Engine(), app.Host(), app.Toolkit(), app.DataDir());
-  // The desktop has no ad or analytics host yet: show what the game asks of it
+  // Without the desktop host nothing answers the game: show what it asks
   // (a transcript has the calls already).
   QuitOnSignals signals(app.Engine());
-  int hostLog = transcript ? 0 : app.Host().AddObserver([](std::string_view line) {
+  int hostLog = transcript || app.Desktop() ? 0 : app.Host().AddObserver([](std::string_view line) {
     eng::Log::Info("host: " + std::string(line));
   });
   front::SceneRenderer renderer(window.Renderer());
@@ -236,7 +271,24 @@ int main(int argc, char** argv) {
                          ->check(CLI::Validator(CheckSeed, "N"));
   auto* screenshot = cli.add_option("--screenshot", "after the scenario, draw the scene into this PNG file")
                          ->type_name("FILE");
+  auto* hostOption = cli.add_option("--host", options.host,
+                                    "which host answers the game: desktop (fake ads, host screens; the window's "
+                                    "default) or recording (records and answers defaults; the default headless)")
+                         ->check(CLI::IsMember({"recording", "desktop"}));
+  cli.add_option("--host-set", options.hostSettings,
+                 "a settings message the desktop host sends to PlatformSetting at start (repeatable)")
+      ->type_name("MESSAGE=ARG");
+  cli.add_flag("--window", options.window, "with --script: draw the scenario's frames in a window as they run");
   CLI11_PARSE(cli, argc, argv);
+  if (!*hostOption) options.host = options.headless || *script ? "recording" : "desktop";
+  if (!options.hostSettings.empty() && options.host != "desktop") {
+    std::cerr << "liechat: --host-set is for the desktop host; add --host desktop\n";
+    return 2;
+  }
+  if (options.window && !*script) {
+    std::cerr << "liechat: --window draws a scenario run; give it a --script\n";
+    return 2;
+  }
   for (auto& o : overlays) options.overlays.emplace_back(o);
   if (*script) options.script = script->as<std::string>();
   if (*transcript) options.transcript = transcript->as<std::string>();

@@ -7,6 +7,9 @@
 //   NAME.expect      expectations, in order (required)
 //   NAME.PlayerData  the save file the run starts from (optional; else a new player)
 //   NAME.final       what the save file must hold when the run is over (optional)
+//   NAME.args        more arguments for liechat, one a line (optional)
+//   NAME.host-settings.json   the desktop host's settings file in the data folder (optional)
+//   NAME.analytics   expectations on the desktop host's analytics.jsonl, as for .expect (optional)
 //
 // Expectation lines, matched in order against the transcript:
 //   T KIND REST      a transcript line equal to this one
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -59,6 +63,52 @@ bool Matches(const Expectation& e, const std::string& line) {
   return e.kind == Expectation::Exact ? line == e.text : line.find(e.text) != std::string::npos;
 }
 
+// Reads expectation lines; false when the file cannot be read.
+bool ReadExpectations(const fs::path& file, std::vector<Expectation>& expectations) {
+  std::ifstream in(file);
+  if (!in) return false;
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++n;
+    if (line.empty() || line[0] == '#') continue;
+    if (line.rfind("~ ", 0) == 0) expectations.push_back({Expectation::Contains, line.substr(2), n});
+    else if (line.rfind("! ", 0) == 0) expectations.push_back({Expectation::Absent, line.substr(2), n});
+    else expectations.push_back({Expectation::Exact, line, n});
+  }
+  return true;
+}
+
+// Holds `lines` against the expectations in order; `fail` hears each miss.
+void Match(const std::vector<Expectation>& expectations, const std::vector<std::string>& lines,
+           const std::string& what, bool& ok, const std::function<void(const std::string&)>& fail) {
+  std::size_t at = 0;  // next line to look at
+  std::vector<const Expectation*> absent;
+  auto checkAbsent = [&](std::size_t from, std::size_t to) {
+    for (const Expectation* e : absent)
+      for (std::size_t i = from; i < to; ++i)
+        if (Matches(*e, lines[i]))
+          fail(what + " line " + std::to_string(e->line) + ": \"" + e->text + "\" must not appear, but line " +
+               std::to_string(i + 1) + " is: " + lines[i]);
+    absent.clear();
+  };
+  for (const auto& e : expectations) {
+    if (!ok) break;
+    if (e.kind == Expectation::Absent) {
+      absent.push_back(&e);
+      continue;
+    }
+    std::size_t from = at;
+    while (at < lines.size() && !Matches(e, lines[at])) ++at;
+    if (at == lines.size()) {
+      fail(what + " line " + std::to_string(e.line) + " not found (in order): " + e.text);
+      break;
+    }
+    checkAbsent(from, at);
+    ++at;
+  }
+  if (ok) checkAbsent(at, lines.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,21 +123,17 @@ int main(int argc, char** argv) {
   base.replace_extension();
 
   std::vector<Expectation> expectations;
+  fs::path expectFile = base.string() + ".expect";
+  if (!ReadExpectations(expectFile, expectations)) {
+    std::cerr << "scenario_check: cannot read " << expectFile << "\n";
+    return 2;
+  }
+  std::vector<Expectation> analytics;
+  bool checkAnalytics = ReadExpectations(base.string() + ".analytics", analytics);
   {
-    fs::path expectFile = base.string() + ".expect";
-    std::ifstream in(expectFile);
-    if (!in) {
-      std::cerr << "scenario_check: cannot read " << expectFile << "\n";
-      return 2;
-    }
-    int n = 0;
-    for (std::string line; std::getline(in, line);) {
-      ++n;
-      if (line.empty() || line[0] == '#') continue;
-      if (line.rfind("~ ", 0) == 0) expectations.push_back({Expectation::Contains, line.substr(2), n});
-      else if (line.rfind("! ", 0) == 0) expectations.push_back({Expectation::Absent, line.substr(2), n});
-      else expectations.push_back({Expectation::Exact, line, n});
-    }
+    std::ifstream args(base.string() + ".args");
+    for (std::string line; std::getline(args, line);)
+      if (!line.empty() && line[0] != '#') extra.push_back(line);
   }
 
   fs::path dataDir = fs::temp_directory_path() / ("liechat-scenario-" + base.filename().string() + "-" +
@@ -95,6 +141,8 @@ int main(int argc, char** argv) {
   fs::remove_all(dataDir);
   fs::create_directories(dataDir);
   if (fs::exists(base.string() + ".PlayerData")) fs::copy_file(base.string() + ".PlayerData", dataDir / "PlayerData");
+  if (fs::exists(base.string() + ".host-settings.json"))
+    fs::copy_file(base.string() + ".host-settings.json", dataDir / "host-settings.json");
   fs::path transcriptFile = dataDir / "transcript.txt";
 
   std::string command = Quote(game.string()) + " --script " + Quote(scn.string()) + " --data-dir " +
@@ -113,32 +161,9 @@ int main(int argc, char** argv) {
   };
   if (code != 0) fail("liechat exited with status " + std::to_string(code) + ": " + ReadFile(dataDir / "stderr.txt"));
 
-  std::size_t at = 0;  // next transcript line to look at
-  std::vector<const Expectation*> absent;
-  auto checkAbsent = [&](std::size_t from, std::size_t to) {
-    for (const Expectation* e : absent)
-      for (std::size_t i = from; i < to; ++i)
-        if (Matches(*e, transcript[i]))
-          fail(".expect line " + std::to_string(e->line) + ": \"" + e->text + "\" must not appear, but line " +
-               std::to_string(i + 1) + " is: " + transcript[i]);
-    absent.clear();
-  };
-  for (const auto& e : expectations) {
-    if (!ok) break;
-    if (e.kind == Expectation::Absent) {
-      absent.push_back(&e);
-      continue;
-    }
-    std::size_t from = at;
-    while (at < transcript.size() && !Matches(e, transcript[at])) ++at;
-    if (at == transcript.size()) {
-      fail(".expect line " + std::to_string(e.line) + " not found (in order): " + e.text);
-      break;
-    }
-    checkAbsent(from, at);
-    ++at;
-  }
-  if (ok) checkAbsent(at, transcript.size());
+  Match(expectations, transcript, ".expect", ok, fail);
+  if (ok && checkAnalytics)
+    Match(analytics, Lines(ReadFile(dataDir / "analytics.jsonl")), ".analytics", ok, fail);
 
   if (ok && fs::exists(base.string() + ".final")) {
     std::string want = ReadFile(base.string() + ".final");

@@ -81,6 +81,8 @@ class RecordingBackend : public Backend {
   // ParseHostcfg, then Configure.
   void Hostcfg(std::string_view text);
   void ClearConfiguration();
+  // A host standing on this one answers for itself only where nothing is configured.
+  bool Configured(std::string_view target, std::string_view method) const { return Find(target, method) != nullptr; }
 
   // ---- what was called ----
   using Observer = std::function<void(std::string_view line)>;
