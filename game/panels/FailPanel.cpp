@@ -3,14 +3,19 @@
 #include "chat/ChatUIpanel.h"
 #include "data/PlayerData.h"
 #include "frame/UIManager.h"
+#include "panels/EndingQuote.h"
 #include "platform/AdManager.h"
 #include "platform/SendEventService.h"
 #include "util/sound/AudioManager.h"
 
-void FailPanel::OnCreate() { Btn->AddClickListener([this] { Btn_OnClick(); }); }
+void FailPanel::OnCreate() {
+  Btn->AddClickListener([this] { Btn_OnClick(); });
+  if (eng::Label* quote = Quote.get()) sceneQuote_ = quote->Text();
+}
 
 void FailPanel::OpenPanel() {
   BasePanel::OpenPanel();
+  if (eng::Label* quote = Quote.get()) quote->SetText(EndingQuote(2, sceneQuote_));
   auto& data = PlayerData::Instance();
   if (eng::Label* label = BtnText.get()) label->SetText(data.TurnLevel() ? kBackText : kRetryText);
   auto& record = data.playerData;

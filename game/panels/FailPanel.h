@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/engine.h"
 #include "engine/ui/widgets.h"
 #include "frame/BasePanel.h"
@@ -9,6 +11,7 @@ class FailPanel : public BasePanel {
  public:
   eng::Ref<eng::Button> Btn;      // retry, or back after a challenge
   eng::Ref<eng::Label> BtnText;   // optional: the button's words, which follow where it leads
+  eng::Ref<eng::Label> Quote;     // optional: the card's line, quoting the NPC's words that ended the level
 
   static constexpr const char* kRetryText = "再试一次";
   static constexpr const char* kBackText = "返回选关";
@@ -18,9 +21,13 @@ class FailPanel : public BasePanel {
 
   void OnCreate() override;
   static void Describe(eng::TypeBuilder<FailPanel>& t) {
-    t.Base<BasePanel>().Field("Btn", &FailPanel::Btn).Field("BtnText", &FailPanel::BtnText);
+    t.Base<BasePanel>()
+        .Field("Btn", &FailPanel::Btn)
+        .Field("BtnText", &FailPanel::BtnText)
+        .Field("Quote", &FailPanel::Quote);
   }
 
  private:
   void Btn_OnClick();
+  std::string sceneQuote_;  // Quote's words in the scene, for a loss without a last line
 };

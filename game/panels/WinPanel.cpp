@@ -2,14 +2,19 @@
 
 #include "data/PlayerData.h"
 #include "frame/UIManager.h"
+#include "panels/EndingQuote.h"
 #include "platform/AdManager.h"
 #include "platform/SendEventService.h"
 #include "util/sound/AudioManager.h"
 
-void WinPanel::OnCreate() { Btn->AddClickListener([this] { Btn_OnClick(); }); }
+void WinPanel::OnCreate() {
+  Btn->AddClickListener([this] { Btn_OnClick(); });
+  if (eng::Label* quote = Quote.get()) sceneQuote_ = quote->Text();
+}
 
 void WinPanel::OpenPanel() {
   BasePanel::OpenPanel();
+  if (eng::Label* quote = Quote.get()) quote->SetText(EndingQuote(1, sceneQuote_));
   auto& record = PlayerData::Instance().playerData;
   if (record._isFirstPlayGameAndLoadWinPanel) {
     SendEventService::Instance().TriggerEvent(CollectInfoEvent::EventType::FirstPlayGameAndLoadWinPanel, EventHelperData{});

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/engine.h"
 #include "engine/ui/widgets.h"
 #include "frame/BasePanel.h"
@@ -8,13 +10,17 @@
 class WinPanel : public BasePanel {
  public:
   eng::Ref<eng::Button> Btn;  // continue
+  eng::Ref<eng::Label> Quote;  // optional: the card's line, quoting the NPC's winning words
 
   void OpenPanel() override;
   void ClosePanel() override;
 
   void OnCreate() override;
-  static void Describe(eng::TypeBuilder<WinPanel>& t) { t.Base<BasePanel>().Field("Btn", &WinPanel::Btn); }
+  static void Describe(eng::TypeBuilder<WinPanel>& t) {
+    t.Base<BasePanel>().Field("Btn", &WinPanel::Btn).Field("Quote", &WinPanel::Quote);
+  }
 
  private:
   void Btn_OnClick();
+  std::string sceneQuote_;  // Quote's words in the scene, for a win without a last line
 };

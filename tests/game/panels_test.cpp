@@ -180,6 +180,31 @@ TEST(HeartFlight, ReopeningSwitchesBothButtonsOnAndShowsTheCountAtOnce) {
   EXPECT_TRUE(result.TX_Open->IsPlaying());
 }
 
+// ---- the end cards' line ----
+
+// The card quotes the NPC's last line only when the level ended on a line of
+// the card's kind; a card opened otherwise keeps the scene's words.
+TEST(EndingCards, QuoteTheLineThatEndedTheLevelThatWay) {
+  GameRun run(1);
+  WinPanel& win = *UIManager::Instance().WinPanel;
+  FailPanel& fail = *UIManager::Instance().FailPanel;
+  ASSERT_TRUE(win.Quote && fail.Quote);
+  win.OpenPanel();
+  const std::string winScene = win.Quote->Text();
+  EXPECT_EQ(winScene, "对方没有起疑，这次聊天很顺利。");
+  win.ClosePanel();
+
+  ChatUIpanel& chat = run.Chat();
+  chat.OpenPanel();
+  run.BeginChat();
+  run.Click(*chat.Btn_Select2);  // "还没吃" is answered "骗人，你在打游戏！", which loses
+  run.Run(4.4f);
+  ASSERT_TRUE(fail.m_IsShowing);
+  EXPECT_EQ(fail.Quote->Text(), "测试妈妈：“骗人，你在打游戏！”");
+  win.OpenPanel();  // not how a level ends: the last line lost it
+  EXPECT_EQ(win.Quote->Text(), winScene);
+}
+
 // ---- the start screen ----
 
 class StartScreen : public ::testing::Test {

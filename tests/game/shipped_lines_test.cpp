@@ -1,10 +1,12 @@
 // Every shipped line fits where the game shows it: a bubble within the chat
-// view, a marked reply within its button's text area. A writer who adds a
+// view, a marked reply within its button's text area, a last line within
+// the end card that quotes it. A writer who adds a
 // longer line finds out here, not on a phone.
 #include <gtest/gtest.h>
 
 #include "chat/ChatController.h"
 #include "chat/ChatUIpanel.h"
+#include "frame/UIManager.h"
 #include "engine/ui/widgets.h"
 #include "tests/game/game_run.h"
 
@@ -18,6 +20,9 @@ TEST(ShippedLines, FitTheChatViewAndTheReplyButtons) {
   const auto& stack = *chat.Contect->Object().GetComponent<eng::VerticalStack>();
   const float view = chat.ChatView->GetComponent<eng::RectSize>()->size.y - stack.paddingTop - stack.paddingBottom;
   const float textArea = chat.BtnText1->GetComponent<eng::RectSize>()->size.y;
+  eng::Label& quote = *UIManager::Instance().FailPanel->Quote;
+  const float quoteArea = quote.GetComponent<eng::RectSize>()->size.y;
+  const auto& headers = ChatController::Instance().sheet2_DefaultDict;
 
   const auto& lines = ChatController::Instance().sheet1_DefaultDict;
   ASSERT_GT(lines.size(), 300u);
@@ -26,6 +31,11 @@ TEST(ShippedLines, FitTheChatViewAndTheReplyButtons) {
     label.SetText(line.Chat);
     float bubble = ChatUIpanel::BubbleSize(label.MeasuredSize(), row.padding).y;
     EXPECT_LE(bubble, view) << "line " << id << " needs a bubble " << bubble << " high: " << line.Chat;
+    if (!line.IsPlayer && (line.IsLast == 1 || line.IsLast == 2)) {
+      // The end card quotes it with the NPC's name, as EndingQuote writes it.
+      quote.SetText(headers.at(id / 100).NPCName + "：“" + line.Chat + "”");
+      EXPECT_LE(quote.MeasuredSize().y, quoteArea) << "ending " << id << " does not fit the card: " << line.Chat;
+    }
     if (!line.IsPlayer) continue;
     Sheet1_DefaultConfig lie = line;
     lie.ChatType = 0;  // the longer of the two markers

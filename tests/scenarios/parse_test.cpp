@@ -29,14 +29,17 @@ TEST(ScenarioParse, CommandsKeepTheirLinesAndUnquotedArguments) {
 
 // The values a run goes by are the parsed ones, in the type the frames run in.
 TEST(ScenarioParse, TimesAndPositionsAreParsedAsTheyAreRun) {
-  auto commands = ParseText("step 0.000001\nwait +2.5\nframe 0\nframe 1e-300\ntap 10 -3e2\nwait 1000000000\n");
-  ASSERT_EQ(commands.size(), 6u);
+  auto commands = ParseText(
+      "step 0.000001\nwait +2.5\nframe 0\nframe 1e-300\ntap 10 -3e2\nwait 1000000000\ndrag 1 2 3 4.5\nwheel 5 6 -2\n");
+  ASSERT_EQ(commands.size(), 8u);
   EXPECT_EQ(commands[0].numbers, std::vector<float>{1e-6f});
   EXPECT_EQ(commands[1].numbers, std::vector<float>{2.5f});
   EXPECT_EQ(commands[2].numbers, std::vector<float>{0.0f});
   EXPECT_EQ(commands[3].numbers, std::vector<float>{0.0f}) << "a frame too short to tell from 0 is one of 0 s";
   EXPECT_EQ(commands[4].numbers, (std::vector<float>{10.0f, -300.0f}));
   EXPECT_EQ(commands[5].numbers, std::vector<float>{1e9f});
+  EXPECT_EQ(commands[6].numbers, (std::vector<float>{1, 2, 3, 4.5f}));
+  EXPECT_EQ(commands[7].numbers, (std::vector<float>{5, 6, -2}));
 }
 
 TEST(ScenarioParse, BadLinesNameTheLineAndTheFault) {
@@ -63,6 +66,14 @@ TEST(ScenarioParse, BadLinesNameTheLineAndTheFault) {
       {"wait " + std::string(100000, '9') + "x", "is not a number"},
       {"tap 10", "both X and Y"},
       {"tap 10 nan", "is not a number"},
+      {"drag 1 2 3", "wrong number of arguments"},
+      {"drag 1 2 3 four", "is not a number"},
+      {"drag 1 2 3 4 -1", "0 to 60 seconds"},
+      {"drag 1 2 3 4 61", "0 to 60 seconds"},
+      {"wheel 1 2", "wrong number of arguments"},
+      {"wheel 1 2 up", "is not a number"},
+      {"text", "wrong number of arguments"},
+      {"scroll a b", "wrong number of arguments"},
       {"key enter", "only \"back\""},
       {"focus maybe", "true or false"},
       {"click \"open", "unterminated"},

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <stdexcept>
 
 #include "app/game_app.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/widgets.h"
 
 namespace scenario {
@@ -20,6 +23,21 @@ void Runner::QueueRelease(eng::Vec2 world, bool touch) {
   auto& input = app_.Engine().GetInput();
   if (touch) input.Queue({eng::InputEvent::Kind::TouchEnded, eng::Key::Other, world, 0});
   input.Queue({eng::InputEvent::Kind::PointerUp, eng::Key::Other, world, 0});
+}
+
+void Runner::Drag(eng::Vec2 from, eng::Vec2 to, float seconds) {
+  auto& input = app_.Engine().GetInput();
+  QueuePress(from, true);
+  Frame(step_);
+  int moves = std::max(1, static_cast<int>(std::lround(seconds / step_)));
+  for (int k = 1; k <= moves; ++k) {
+    eng::Vec2 at = from + (to - from) * (static_cast<float>(k) / static_cast<float>(moves));
+    input.Queue({eng::InputEvent::Kind::TouchMoved, eng::Key::Other, at, 0});
+    input.Queue({eng::InputEvent::Kind::PointerMove, eng::Key::Other, at, 0});
+    Frame(step_);
+  }
+  QueueRelease(to, true);
+  Frame(step_);
 }
 
 void Runner::Frame(float dt) {
@@ -52,6 +70,27 @@ void Runner::Execute(const Command& c) {
     releasePending_ = true;  // released in the next frame that runs
     releaseAt_ = world;
     releaseTouch_ = true;
+  } else if (c.name == "drag") {
+    Drag(eng::Input::ScreenToWorld({c.numbers[0], c.numbers[1]}), eng::Input::ScreenToWorld({c.numbers[2], c.numbers[3]}),
+         c.numbers.size() > 4 ? c.numbers[4] : 0.25f);
+  } else if (c.name == "wheel") {
+    auto& input = engine.GetInput();
+    input.Queue({eng::InputEvent::Kind::PointerMove, eng::Key::Other,
+                 eng::Input::ScreenToWorld({c.numbers[0], c.numbers[1]}), 0});
+    eng::InputEvent turn{eng::InputEvent::Kind::Wheel};
+    turn.wheel = c.numbers[2];
+    input.Queue(turn);
+    Frame(step_);
+  } else if (c.name == "text") {
+    eng::SceneObject* found = eng::ui::FindByPath(c.args[0]);
+    eng::Label* label = found ? found->GetComponent<eng::Label>() : nullptr;
+    if (!label) throw std::runtime_error("no shown label " + c.args[0]);
+    transcript_.Write("text", c.args[0] + " " + label->Text());
+  } else if (c.name == "scroll") {
+    eng::SceneObject* found = eng::ui::FindByPath(c.args[0]);
+    eng::ScrollView* view = found ? found->GetComponent<eng::ScrollView>() : nullptr;
+    if (!view) throw std::runtime_error("no shown scroll view " + c.args[0]);
+    transcript_.Write("scroll", fmt::format("{} {:.0f} of {:.0f}", c.args[0], view->Offset(), view->MaxOffset()));
   } else if (c.name == "click") {
     const std::string& path = c.args[0];
     auto refusal = eng::ui::WhyClickIgnored(path);

@@ -1,8 +1,8 @@
 #pragma once
-// Drives a headless game from scenario commands. `tap`, `click` and `key`
-// each run exactly one frame (the input belongs to it); `wait` and `frame`
-// run frames; the other commands (`screenshot` too) run none. A tap's
-// release is queued for the next frame that runs.
+// Drives a headless game from scenario commands. `tap`, `click`, `key` and
+// `wheel` each run exactly one frame (the input belongs to it); `wait`,
+// `frame` and `drag` run frames; the other commands (`screenshot` too) run
+// none. A tap's release is queued for the next frame that runs.
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +30,8 @@ class Runner {
   void Frame(float dt);
   void QueuePress(eng::Vec2 world, bool touch);
   void QueueRelease(eng::Vec2 world, bool touch);
+  // Press at `from`, moves to `to` over `seconds` (one a frame), release: all in frames of its own.
+  void Drag(eng::Vec2 from, eng::Vec2 to, float seconds);
 
   GameApp& app_;
   Transcript& transcript_;

@@ -42,7 +42,8 @@ const std::map<std::string, Shape>& Shapes() {
   static const std::map<std::string, Shape> shapes = {
       {"step", {1, 1}},   {"wait", {1, 1}},    {"frame", {0, 1}}, {"tap", {0, 2}},   {"click", {1, 1}},
       {"key", {1, 1}},    {"host", {2, 3}},    {"proxy", {3, 3}}, {"hostcfg", {2, 99}}, {"focus", {1, 1}},
-      {"state", {0, 0}},  {"quit", {0, 0}},    {"screenshot", {1, 1}},
+      {"state", {0, 0}},  {"quit", {0, 0}},    {"screenshot", {1, 1}}, {"drag", {4, 5}}, {"wheel", {3, 3}},
+      {"text", {1, 1}},   {"scroll", {1, 1}},
   };
   return shapes;
 }
@@ -66,6 +67,11 @@ void Check(Command& c) {
   if (c.name == "tap") {
     if (c.args.size() == 1) throw ParseError(c.line, "tap takes no position or both X and Y");
     for (std::size_t i = 0; i < c.args.size(); ++i) c.numbers.push_back(Number(c, i));
+  }
+  if (c.name == "drag" || c.name == "wheel") {
+    for (std::size_t i = 0; i < c.args.size(); ++i) c.numbers.push_back(Number(c, i));
+    if (c.name == "drag" && c.numbers.size() == 5 && (c.numbers[4] < 0 || c.numbers[4] > 60))
+      throw ParseError(c.line, "drag takes 0 to 60 seconds");
   }
   if (c.name == "key" && c.args[0] != "back") throw ParseError(c.line, "key knows only \"back\"");
   if (c.name == "focus" && c.args[0] != "true" && c.args[0] != "false")
