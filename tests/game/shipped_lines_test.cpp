@@ -33,7 +33,8 @@ TEST(ShippedLines, FitTheChatViewAndTheReplyButtons) {
     EXPECT_LE(bubble, view) << "line " << id << " needs a bubble " << bubble << " high: " << line.Chat;
     if (!line.IsPlayer && (line.IsLast == 1 || line.IsLast == 2)) {
       // The end card quotes it with the NPC's name, as EndingQuote writes it.
-      quote.SetText(headers.at(id / 100).NPCName + "：“" + line.Chat + "”");
+      std::string name = line.Chat.starts_with("【") ? "" : headers.at(id / 100).NPCName + "：";
+      quote.SetText(name + "“" + line.Chat + "”");
       EXPECT_LE(quote.MeasuredSize().y, quoteArea) << "ending " << id << " does not fit the card: " << line.Chat;
     }
     if (!line.IsPlayer) continue;
