@@ -1,0 +1,219 @@
+// The shipped levels, walked one path at a time the way the chat panel walks
+// them, and held to the curve table in content/levels/README.md.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/content/compiler.h"
+#include "tools/content/stats.h"
+
+namespace content {
+namespace {
+
+enum class WinsBy { Truth, Lie, Either };
+
+const char* Name(WinsBy w) { return w == WinsBy::Truth ? "truth" : w == WinsBy::Lie ? "lie" : "either"; }
+
+struct Walked {
+  int decisions = 0;
+  int paths = 0;
+  int won = 0;
+  bool truthWins = false;  // some won path uses no lie
+  bool lieWins = false;    // some won path uses a lie
+  std::set<int> reached;   // record Ids shown or offered
+  std::vector<std::string> faults;
+};
+
+// Every path separately, no memo: each ends at a won or failed line, or is a fault.
+class PathWalker {
+ public:
+  PathWalker(const std::map<int, ChatLine>& lines, int level) : lines_(lines), level_(level) {}
+
+  Walked Run() {
+    const ChatLine* first = Find(1);
+    if (!first) {
+      out_.faults.push_back("no opening record");
+      return out_;
+    }
+    if (!first->IsPlayer) {
+      Npc(1, true, {});
+    } else {
+      offering_.insert(0);
+      Reply(1, {});
+      if (const ChatLine* second = Find(2); second && second->IsPlayer) Reply(2, {});
+    }
+    out_.decisions = static_cast<int>(offering_.size());
+    return out_;
+  }
+
+ private:
+  const ChatLine* Find(int step) const {
+    auto it = lines_.find(level_ * 100 + step);
+    return it == lines_.end() ? nullptr : &it->second;
+  }
+
+  void Fault(const std::string& what, const std::vector<int>& trail) {
+    std::ostringstream s;
+    s << what << " after";
+    for (int id : trail) s << ' ' << id;
+    out_.faults.push_back(s.str());
+  }
+
+  void Npc(int step, bool opening, std::vector<int> trail) {
+    const ChatLine* line = Find(step);
+    if (!line || line->IsPlayer) return Fault("step " + std::to_string(step) + " is no NPC line", trail);
+    if (trail.size() > 99) return Fault("a path longer than the level", trail);
+    out_.reached.insert(line->Id);
+    trail.push_back(line->Id);
+    if (!opening && (line->IsLast == 1 || line->IsLast == 2)) {
+      ++out_.paths;
+      if (line->IsLast == 1) {
+        ++out_.won;
+        bool lie = false;
+        for (int id : trail) lie = lie || (lines_.at(id).IsPlayer && lines_.at(id).ChatType == 0);
+        (lie ? out_.lieWins : out_.truthWins) = true;
+      }
+      return;
+    }
+    offering_.insert(step);
+    Reply(step + 1, trail);
+    if (line->Num != 1) Reply(step + 2, trail);
+  }
+
+  void Reply(int step, std::vector<int> trail) {
+    const ChatLine* reply = Find(step);
+    if (!reply || !reply->IsPlayer) return Fault("step " + std::to_string(step) + " is no reply", trail);
+    out_.reached.insert(reply->Id);
+    trail.push_back(reply->Id);
+    // The game's loader warns about any Index that does not lead forward.
+    if (reply->Index <= 0 || step + reply->Index > 99)
+      return Fault("reply " + std::to_string(reply->Id) + " has Index " + std::to_string(reply->Index), trail);
+    Npc(step + reply->Index, false, trail);
+  }
+
+  const std::map<int, ChatLine>& lines_;
+  int level_;
+  std::set<int> offering_;  // steps of NPC lines that offer replies; 0 for an opening choice
+  Walked out_;
+};
+
+struct Row {
+  int level = 0;
+  std::string file;
+  int decisions = 0, paths = 0, won = 0;
+  std::string winsBy;
+};
+
+struct Shipped {
+  std::vector<SourceFile> files;
+  ChatAsset asset;
+  std::vector<Walked> walked;  // by level - 1
+};
+
+const Shipped& Load() {
+  static const Shipped shipped = [] {
+    Shipped s;
+    s.files = ReadLevelDir(SHIPPED_LEVELS);
+    s.asset = Compile(s.files);
+    std::map<int, ChatLine> lines;
+    for (const ChatLine& l : s.asset.lines) lines.emplace(l.Id, l);
+    for (std::size_t n = 1; n <= s.asset.headers.size(); ++n)
+      s.walked.push_back(PathWalker(lines, static_cast<int>(n)).Run());
+    return s;
+  }();
+  return shipped;
+}
+
+WinsBy KindOf(const Walked& w) {
+  return w.truthWins && w.lieWins ? WinsBy::Either : w.truthWins ? WinsBy::Truth : WinsBy::Lie;
+}
+
+std::vector<Row> ReadTable() {
+  std::ifstream in(SHIPPED_README);
+  std::vector<Row> rows;
+  std::string line;
+  // | 12 | `12-mama-saturday.chat` | 妈妈 | 王阿姨家的闺女 | teach | 4 | 4 | 1 | truth | ... |
+  const std::regex row(R"(^\| (\d+) \| `([^`]+)` \|[^|]*\|[^|]*\|[^|]*\| (\d+) \| (\d+) \| (\d+) \| (\w+) \|)");
+  for (std::smatch m; std::getline(in, line);)
+    if (std::regex_search(line, m, row))
+      rows.push_back({std::stoi(m[1]), m[2], std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), m[6]});
+  return rows;
+}
+
+TEST(ShippedLevels, EveryPathEndsWonOrFailedAndEveryRecordIsOnOne) {
+  const Shipped& s = Load();
+  ASSERT_EQ(s.asset.headers.size(), 60u);
+  for (std::size_t i = 0; i < s.walked.size(); ++i) {
+    const Walked& w = s.walked[i];
+    const int level = static_cast<int>(i) + 1;
+    SCOPED_TRACE("level " + std::to_string(level) + " (" + s.files[i].name + ")");
+    for (const std::string& f : w.faults) ADD_FAILURE() << f;
+    EXPECT_GT(w.won, 0);
+    EXPECT_GT(w.paths - w.won, 0);
+    for (const ChatLine& l : s.asset.lines) {
+      if (l.Id / 100 != level) continue;
+      EXPECT_TRUE(w.reached.count(l.Id)) << "record " << l.Id << " is on no path";
+    }
+  }
+}
+
+TEST(ShippedLevels, TheToolCountsWhatThePathsShow) {
+  const Shipped& s = Load();
+  Stats stats = ComputeStats(s.asset);
+  ASSERT_EQ(stats.levels.size(), s.walked.size());
+  for (std::size_t i = 0; i < s.walked.size(); ++i) {
+    SCOPED_TRACE("level " + std::to_string(i + 1));
+    EXPECT_EQ(stats.levels[i].decisions, s.walked[i].decisions);
+    EXPECT_EQ(stats.levels[i].paths, static_cast<std::uint64_t>(s.walked[i].paths));
+    EXPECT_EQ(stats.levels[i].won, static_cast<std::uint64_t>(s.walked[i].won));
+    EXPECT_EQ(stats.levels[i].broken, 0u);
+  }
+}
+
+TEST(ShippedLevels, TheCurveTableSaysWhatEachLevelIs) {
+  const Shipped& s = Load();
+  std::vector<Row> rows = ReadTable();
+  ASSERT_EQ(rows.size(), s.walked.size()) << "one table row a level in " << SHIPPED_README;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    const Walked& w = s.walked[i];
+    SCOPED_TRACE("table row " + std::to_string(i + 1));
+    EXPECT_EQ(r.level, static_cast<int>(i) + 1);
+    EXPECT_EQ(r.file, std::filesystem::path(s.files[i].name).filename().string());
+    EXPECT_EQ(r.decisions, w.decisions);
+    EXPECT_EQ(r.paths, w.paths);
+    EXPECT_EQ(r.won, w.won);
+    EXPECT_EQ(r.winsBy, Name(KindOf(w)));
+  }
+}
+
+TEST(ShippedLevels, TheCurveClimbsAndBothMarkersWinInEveryStage) {
+  const Shipped& s = Load();
+  for (int stage = 0; stage < 3; ++stage) {
+    int byTruth = 0, byLie = 0;
+    for (int i = stage * 20; i < stage * 20 + 20; ++i) {
+      WinsBy k = KindOf(s.walked[i]);
+      byTruth += k != WinsBy::Lie;
+      byLie += k != WinsBy::Truth;
+      if (stage == 2) {
+        EXPECT_GE(s.walked[i].decisions, 4) << "late level " << i + 1;
+        EXPECT_LE(s.walked[i].decisions, 7) << "late level " << i + 1;
+      }
+    }
+    EXPECT_GE(byTruth, 5) << "stage " << stage + 1 << ": levels the truth can win";
+    EXPECT_GE(byLie, 5) << "stage " << stage + 1 << ": levels a lie is needed to win";
+  }
+  int severalWins = 0;
+  for (int i = 40; i < 60; ++i) severalWins += s.walked[i].won > 1;
+  EXPECT_GE(severalWins, 5) << "late levels with more than one way to win";
+}
+
+}  // namespace
+}  // namespace content
