@@ -11,6 +11,7 @@
 #include "panels/LevelButton.h"
 #include "panels/LevelPanel.h"
 #include "panels/ResultPanel.h"
+#include "panels/SettingsPanel.h"
 #include "panels/TurnLevelPanel.h"
 #include "panels/UIStartPanel.h"
 #include "panels/WinPanel.h"
@@ -19,6 +20,7 @@
 #include "platform/PlatformSetting.h"
 #include "util/RegisterUtilComponents.h"
 #include "util/sound/AudioManager.h"
+#include "util/sound/SoundPrefs.h"
 
 void RegisterGameComponents() {
   using eng::Registry;
@@ -39,5 +41,7 @@ void RegisterGameComponents() {
   Registry::Register<AdManager>("AdManager");
   Registry::Register<AudioManager>("AudioManager");
   Registry::Register<UIStartPanel>("UIStartPanel");
+  Registry::Register<SettingsPanel>("SettingsPanel");
+  Registry::Register<SoundPrefs>("SoundPrefs");
   RegisterUtilComponents();
 }

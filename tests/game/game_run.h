@@ -2,6 +2,7 @@
 // A headless game on the small test content, for tests that look inside the
 // scene rather than at a transcript.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,8 +13,10 @@
 
 class GameRun {
  public:
-  // Starts a player at `level` and runs until the game scene's first panel is open.
-  explicit GameRun(int level, const std::string& content = LIECHAT_TEST_CONTENT) {
+  // Starts a player at `level` and runs until the game scene's first panel is open;
+  // beforeStart runs once the data folder and preferences are set up.
+  explicit GameRun(int level, const std::string& content = LIECHAT_TEST_CONTENT,
+                   const std::function<void()>& beforeStart = {}) {
     static int runs = 0;
     dataDir_ = std::filesystem::temp_directory_path() /
                ("liechat-game-test-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
@@ -27,6 +30,7 @@ class GameRun {
     auto& record = PlayerData::Instance().playerData;
     record = PlayerDataParam{};
     record._level = level;
+    if (beforeStart) beforeStart();
     app_->Start();
     Run(3.1f);
   }

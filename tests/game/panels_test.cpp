@@ -7,10 +7,15 @@
 #include <string>
 
 #include "chat/LevelConfigData.h"
+#include "engine/audio/audio_items.h"
+#include "engine/audio/audio_toolkit.h"
+#include "engine/base/prefs.h"
 #include "engine/base/log.h"
 #include "engine/ui/widgets.h"
 #include "game_run.h"
+#include "panels/SettingsPanel.h"
 #include "panels/UIStartPanel.h"
+#include "platform/ADInterface.h"
 #include "platform/BuildSetting.h"
 
 namespace {
@@ -178,6 +183,63 @@ TEST(HeartFlight, ReopeningSwitchesBothButtonsOnAndShowsTheCountAtOnce) {
   EXPECT_TRUE(result.Btn_Ad->Enabled());
   EXPECT_EQ(result.CoinNum->Text(), "55");
   EXPECT_TRUE(result.TX_Open->IsPlaying());
+}
+
+// ---- sound settings ----
+
+float CategoryVolume(const char* name) { return eng::Audio().GetCategory(name)->Volume(); }
+float ShippedVolume(const char* name) {
+  for (const auto& [category, volume] : eng::AudioItems::Load().categories)
+    if (category == name) return volume;
+  return -1;
+}
+
+TEST(SoundSettings, StepsAndMutesAreSavedAndHeardAtOnce) {
+  GameRun run(2);
+  SettingsPanel& settings = *run.App().Engine().GetWorld().FindObject("Settings")->GetComponent<SettingsPanel>();
+  const bool banner = ADInterface::Instance().canLoopBanner;
+  EXPECT_FLOAT_EQ(CategoryVolume("Music"), ShippedVolume("Music")) << "untouched settings play as shipped";
+  run.Click(*settings.Btn_Settings);
+  ASSERT_TRUE(settings.IsOpen());
+  EXPECT_EQ(settings.MusicValue->Text(), "10");
+  EXPECT_FALSE(settings.Btn_MusicUp->Interactable()) << "already at the top";
+  run.Click(*settings.Btn_MusicDown);
+  run.Click(*settings.Btn_MusicDown);
+  EXPECT_EQ(settings.MusicValue->Text(), "8");
+  EXPECT_EQ(eng::Prefs::GetInt("MusicLevel", -1), 8);
+  EXPECT_FLOAT_EQ(CategoryVolume("Music"), ShippedVolume("Music") * 0.8f);
+  run.Click(*settings.Btn_SoundMute);
+  EXPECT_EQ(settings.SoundMuteText->Text(), SettingsPanel::kMuteOn);
+  EXPECT_FLOAT_EQ(CategoryVolume("Sound"), 0);
+  EXPECT_FLOAT_EQ(CategoryVolume("Music"), ShippedVolume("Music") * 0.8f) << "each channel on its own";
+  run.Click(*settings.Btn_SoundMute);
+  EXPECT_EQ(settings.SoundMuteText->Text(), SettingsPanel::kMuteOff);
+  EXPECT_FLOAT_EQ(CategoryVolume("Sound"), ShippedVolume("Sound"));
+  // The window covers the level select: its buttons cannot be pressed through it.
+  EXPECT_EQ(eng::ui::WhyClickIgnored("LevelPanel/Btn"), eng::ui::ClickRefusal::Covered);
+  run.Click(*settings.Btn_Close);
+  EXPECT_FALSE(settings.IsOpen());
+  EXPECT_TRUE(UIManager::Instance().LevelPanel->m_IsShowing);
+  EXPECT_EQ(ADInterface::Instance().canLoopBanner, banner) << "not a panel hand-over";
+}
+
+TEST(SoundSettings, StoredSettingsApplyWhenTheGameStarts) {
+  struct Case {
+    int musicLevel, soundLevel, soundMute;
+    float music, sound;  // of the shipped volume
+  } cases[] = {
+      {3, 10, 1, 0.3f, 0},
+      {42, -3, 0, 1, 0},  // a hand-edited file: the nearest end
+  };
+  for (const Case& c : cases) {
+    GameRun run(2, LIECHAT_TEST_CONTENT, [&] {
+      eng::Prefs::SetInt("MusicLevel", c.musicLevel);
+      eng::Prefs::SetInt("SoundLevel", c.soundLevel);
+      eng::Prefs::SetInt("SoundMute", c.soundMute);
+    });
+    EXPECT_FLOAT_EQ(CategoryVolume("Music"), ShippedVolume("Music") * c.music) << c.musicLevel;
+    EXPECT_FLOAT_EQ(CategoryVolume("Sound"), ShippedVolume("Sound") * c.sound) << c.soundLevel;
+  }
 }
 
 // ---- the end cards' line ----
