@@ -1,6 +1,7 @@
 #include "panels/SettingsPanel.h"
 
 #include <string>
+#include <utility>
 
 #include "frame/TransformEx.h"
 #include "util/sound/AudioManager.h"
@@ -68,8 +69,12 @@ void SettingsPanel::Refresh() {
     int level = SoundPrefs::Level(c);
     if (value) value->SetText(std::to_string(level));
     if (mute) mute->SetText(SoundPrefs::Muted(c) ? kMuteOn : kMuteOff);
-    if (down) down->SetInteractable(level > 0);
-    if (up) up->SetInteractable(level < SoundPrefs::kMaxLevel);
+    // A step that cannot be taken is switched off and looks faded.
+    for (auto [button, can] : {std::pair{down, level > 0}, std::pair{up, level < SoundPrefs::kMaxLevel}}) {
+      if (!button) continue;
+      button->SetInteractable(can);
+      if (auto* image = button->GetComponent<eng::Image>()) image->color.a = can ? 1.0f : 0.4f;
+    }
   };
   show(MusicValue.get(), MusicMuteText.get(), Btn_MusicDown.get(), Btn_MusicUp.get(), Channel::Music);
   show(SoundValue.get(), SoundMuteText.get(), Btn_SoundDown.get(), Btn_SoundUp.get(), Channel::Sound);

@@ -123,6 +123,40 @@ TEST_F(Gallery, EachWidgetDrawsWhereAndHowItShould) {
   for (const auto& probe : probes) EXPECT_TRUE(Near(At(p, probe.world), probe.want)) << probe.what;
 }
 
+// A sprite with a border keeps its edges at their own size however far its
+// rectangle stretches; without one the whole sprite stretches. The fixture
+// is a red frame 4 pixels wide around white.
+TEST_F(Gallery, ABorderKeepsTheSpritesEdgesAtTheirSize) {
+  auto frame = [&](const char* name, eng::Vec2 at, float border) {
+    eng::SceneObject& o = engine.GetWorld().CreateObject(name);
+    o.GetTransform().SetLocalPosition({at.x, at.y, 0});
+    o.AddComponent<eng::RectSize>().size = {320, 160};
+    eng::Image& image = o.AddComponent<eng::Image>();
+    image.sprite = eng::Sprite{"Sprites/frame.png"};
+    image.border = border;
+  };
+  frame("Sliced", {0, -100}, 4);
+  frame("Stretched", {0, -400}, 0);
+  Picture p = Draw(720, 1280);  // one pixel a unit
+  const Rgb red{255, 0, 0}, white{255, 255, 255};
+  struct Probe {
+    const char* what;
+    eng::Vec2 world;
+    Rgb want;
+  } probes[] = {
+      {"sliced: on the left edge", {-158, -100}, red},
+      {"sliced: just inside it, white already", {-150, -100}, white},
+      {"sliced: on the top edge", {0, -22}, red},
+      {"sliced: just below it", {0, -30}, white},
+      {"sliced: the corner stays square", {-158, -22}, red},
+      {"sliced: the middle", {0, -100}, white},
+      {"stretched: the edge ten times as wide", {-150, -400}, red},
+      {"stretched: the top edge five times as high", {0, -330}, red},
+      {"stretched: the middle", {0, -400}, white},
+  };
+  for (const auto& probe : probes) EXPECT_TRUE(Near(At(p, probe.world), probe.want)) << probe.what;
+}
+
 // Glyphs land where the engine's layout put the text: the ink spans the laid
 // out block, left to right.
 TEST_F(Gallery, TextInkCoversTheLaidOutBlock) {
