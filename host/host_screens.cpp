@@ -294,8 +294,9 @@ void Screens::Toast(const std::string& text, float seconds) {
   o.GetComponent<eng::Image>()->raycastTarget = false;
   eng::Label& label = Text(o.GetTransform(), "Text", {0, 0}, {680, 76}, text, 28, kWhite);
   label.wrapWidth = 620;
-  float width = std::clamp(label.MeasuredSize().x + 64, 200.0f, 700.0f);
-  o.GetComponent<eng::RectSize>()->size.x = width;
+  eng::Vec2 measured = label.MeasuredSize();
+  o.GetComponent<eng::RectSize>()->size = {std::clamp(measured.x + 64, 200.0f, 700.0f), std::max(76.0f, measured.y + 30)};
+  label.GetComponent<eng::RectSize>()->size.y = measured.y;
   o.AddComponent<ToastView>().remaining = seconds;
   toast_ = o.ref();
 }

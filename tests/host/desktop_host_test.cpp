@@ -262,3 +262,47 @@ TEST_F(DesktopHostTest, TheExitDialogQuitsTheEngineOnlyWhenConfirmed) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+struct ScreenCase {
+  const char* method;
+  const char* object;
+  const char* close;
+};
+
+class EachScreen : public DesktopHostTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+// Each activity screen shows once however often it is asked for, covers the
+// game, and its button takes it away again. (The exit dialog goes at a
+// second asking instead: that is the back key again.)
+TEST_P(EachScreen, ShowsOnceAndClosesByItsButton) {
+  const ScreenCase& c = GetParam();
+  java::HostActivity().Call(c.method);
+  java::HostActivity().Call(c.method);
+  engine.RunFrame(0.01f);
+  int shown = 0;
+  engine.GetWorld().ForEachObject([&](eng::SceneObject& o) { shown += o.Name() == c.object; }, false);
+  EXPECT_EQ(shown, 1);
+  eng::SceneObject* screen = Shown(std::string("DesktopHost/") + c.object);
+  ASSERT_NE(screen, nullptr);
+  for (eng::Vec2 at : {eng::Vec2{0, 0}, eng::Vec2{-340, -620}, eng::Vec2{340, 620}}) {
+    eng::SceneObject* hit = eng::ui::HitTest(at);
+    while (hit && hit != screen) hit = hit->Parent();
+    EXPECT_EQ(hit, screen) << "a press at " << at.x << "," << at.y << " reaches the game";
+  }
+  ASSERT_TRUE(Click(std::string(c.object) + "/" + c.close));
+  engine.RunFrame(0.01f);
+  EXPECT_EQ(Shown(std::string("DesktopHost/") + c.object), nullptr);
+  java::HostActivity().Call(c.method);  // and it can come back
+  EXPECT_NE(Shown(std::string("DesktopHost/") + c.object), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EachScreen,
+                         ::testing::Values(ScreenCase{"MoreGame", "MoreGame", "Btn_Close"},
+                                           ScreenCase{"OnAboutInfo", "AboutInfo", "Btn_Close"}),
+                         [](const auto& info) { return std::string(info.param.method); });
+
+}  // namespace
+}  // namespace host
