@@ -162,8 +162,14 @@ int main(int argc, char** argv) {
   if (code != 0) fail("liechat exited with status " + std::to_string(code) + ": " + ReadFile(dataDir / "stderr.txt"));
 
   Match(expectations, transcript, ".expect", ok, fail);
-  if (ok && checkAnalytics)
-    Match(analytics, Lines(ReadFile(dataDir / "analytics.jsonl")), ".analytics", ok, fail);
+  if (ok && checkAnalytics) {
+    std::vector<std::string> lines = Lines(ReadFile(dataDir / "analytics.jsonl"));
+    Match(analytics, lines, ".analytics", ok, fail);
+    if (!ok) {
+      std::cerr << "--- analytics.jsonl ---\n";
+      for (const auto& line : lines) std::cerr << line << "\n";
+    }
+  }
 
   if (ok && fs::exists(base.string() + ".final")) {
     std::string want = ReadFile(base.string() + ".final");
