@@ -27,6 +27,11 @@ void Runner::QueueRelease(eng::Vec2 world, bool touch) {
 
 void Runner::Drag(eng::Vec2 from, eng::Vec2 to, float seconds) {
   auto& input = app_.Engine().GetInput();
+  // A tap just before lifts first, or its release would end this drag's finger halfway.
+  if (releasePending_) {
+    releasePending_ = false;
+    QueueRelease(releaseAt_, releaseTouch_);
+  }
   QueuePress(from, true);
   Frame(step_);
   int moves = std::max(1, static_cast<int>(std::lround(seconds / step_)));
