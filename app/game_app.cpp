@@ -15,6 +15,32 @@
 #include "platform/BuildSetting.h"
 #include "platform/CollectInfoEvent.h"
 
+namespace {
+
+// The recording host, alone or under the desktop host (which stands on it):
+// it sees every call and takes the scenario's host commands; its proxy calls
+// come from a thread of its own, its messages are posted as a host's would be.
+class RecordingControl : public HostControl {
+ public:
+  RecordingControl(java::RecordingBackend& host, java::Backend& answering) : host_(host), answering_(answering) {}
+  java::Backend& Backend() override { return answering_; }
+  int AddObserver(Observer observer) override { return host_.AddObserver(std::move(observer)); }
+  void RemoveObserver(int id) override { host_.RemoveObserver(id); }
+  void Hostcfg(std::string_view text) override { host_.Hostcfg(text); }
+  void CallProxy(const std::string& method, const std::vector<std::string>& args) override {
+    host_.HostCallProxy(method, std::vector<java::Value>(args.begin(), args.end()));
+  }
+  void SendMessage(const std::string& object, const std::string& message, const std::string& arg) override {
+    eng::Engine::Current().PostHostMessage(object, message, arg);
+  }
+
+ private:
+  java::RecordingBackend& host_;
+  java::Backend& answering_;
+};
+
+}  // namespace
+
 AudioBackend SilentAudioBackend(eng::AudioItems items) {
   auto silent = std::make_unique<eng::SilentAudio>(std::move(items));
   eng::SilentAudio* raw = silent.get();
@@ -54,17 +80,22 @@ GameApp::GameApp(const AppOptions& options, const AudioFactory& audio) {
   ADInterface::ForgetHandles();
   BuildSetting::Unload();
 
-  host_ = std::make_unique<java::RecordingBackend>();
-  if (options.host == "desktop") {
-    auto settings = host::LoadHostSettings(dataDir_, options.hostSettings,
-                                           [this](const std::string& line) { hostErrors_.push_back(line); });
-    desktop_ = std::make_unique<host::DesktopHost>(*host_, std::move(settings), dataDir_);
-    previousHost_ = java::SetBackend(desktop_.get());
-  } else if (options.host == "recording") {
-    previousHost_ = java::SetBackend(host_.get());
+  if (options.host == "jni") {
+    control_ = MakeJniHost(options.jvm);
   } else {
-    throw std::runtime_error("--host " + options.host + ": no such host (recording, desktop)");
+    host_ = std::make_unique<java::RecordingBackend>();
+    if (options.host == "desktop") {
+      auto settings = host::LoadHostSettings(dataDir_, options.hostSettings,
+                                             [this](const std::string& line) { hostErrors_.push_back(line); });
+      desktop_ = std::make_unique<host::DesktopHost>(*host_, std::move(settings), dataDir_);
+      control_ = std::make_unique<RecordingControl>(*host_, *desktop_);
+    } else if (options.host == "recording") {
+      control_ = std::make_unique<RecordingControl>(*host_, *host_);
+    } else {
+      throw std::runtime_error("--host " + options.host + ": no such host (recording, desktop, jni)");
+    }
   }
+  previousHost_ = java::SetBackend(&control_->Backend());
   audio_ = audio ? audio(eng::AudioItems::Load()) : SilentAudioBackend(eng::AudioItems::Load());
   if (!audio_.toolkit) throw std::logic_error("the audio factory made no toolkit");
   previousAudio_ = eng::SetAudioToolkit(audio_.toolkit.get());
@@ -77,6 +108,11 @@ GameApp::~GameApp() {
   desktop_.reset();
   eng::SetAudioToolkit(previousAudio_);
   java::SetBackend(previousHost_);
+}
+
+java::RecordingBackend& GameApp::Host() {
+  if (!host_) throw std::logic_error("this run's host is a JVM, not the recording host; use Control()");
+  return *host_;
 }
 
 void GameApp::Start() {

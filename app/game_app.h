@@ -12,6 +12,8 @@
 
 #include "engine/audio/silent/silent_audio.h"
 #include "engine/engine.h"
+#include "app/host_control.h"
+#include "app/jni_host.h"
 #include "engine/java/recording/recording_backend.h"
 
 namespace host {
@@ -25,9 +27,10 @@ struct AppOptions {
   std::optional<std::string> script;      // --script FILE ("-" = stdin)
   std::optional<std::string> transcript;  // --transcript FILE
   std::optional<std::uint64_t> seed;      // --seed N
-  std::string host = "recording";         // --host: "recording" or "desktop"
+  std::string host = "recording";         // --host: "recording", "desktop" or "jni"
   std::vector<std::string> hostSettings;  // --host-set MESSAGE=ARG, for the desktop host
   bool window = false;                    // --window: a scenario run drawn in a real window
+  JniHostOptions jvm;                     // --jvm-*, with --host jni
 };
 
 // The audio toolkit a run plays with, and what moves it on after each frame.
@@ -43,7 +46,8 @@ AudioBackend SilentAudioBackend(eng::AudioItems items);
 class GameApp {
  public:
   // Throws std::runtime_error with a message for the user when the content
-  // folder cannot be found or the data folder cannot be used. Without an
+  // folder cannot be found, the data folder cannot be used or the host
+  // cannot start. Without an
   // audio factory the run is silent (SilentAudioBackend).
   explicit GameApp(const AppOptions& options, const AudioFactory& audio = {});
   ~GameApp();
@@ -51,8 +55,11 @@ class GameApp {
   GameApp& operator=(const GameApp&) = delete;
 
   eng::Engine& Engine() { return *engine_; }
-  // Records every host call, whichever host answers them.
-  java::RecordingBackend& Host() { return *host_; }
+  // The run's host: the game's calls, and the host's side of a scenario.
+  HostControl& Control() { return *control_; }
+  // Records every host call, whichever of the recording and the desktop host
+  // answers them; throws std::logic_error when a JVM host answers.
+  java::RecordingBackend& Host();
   // The desktop host, when it is the one answering; else null.
   host::DesktopHost* Desktop() { return desktop_.get(); }
   // The toolkit the game plays with.
@@ -71,9 +78,10 @@ class GameApp {
  private:
   std::filesystem::path dataDir_;
   std::uint64_t seed_ = 0;
-  std::unique_ptr<java::RecordingBackend> host_;
-  std::unique_ptr<host::DesktopHost> desktop_;  // stands on host_
-  std::vector<std::string> hostErrors_;         // logged at Start, when the run's log is attached
+  std::unique_ptr<java::RecordingBackend> host_;  // null with a JVM host
+  std::unique_ptr<host::DesktopHost> desktop_;    // stands on host_
+  std::vector<std::string> hostErrors_;           // logged at Start, when the run's log is attached
+  std::unique_ptr<HostControl> control_;
   AudioBackend audio_;
   java::Backend* previousHost_ = nullptr;
   eng::AudioToolkit* previousAudio_ = nullptr;

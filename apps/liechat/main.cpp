@@ -163,7 +163,7 @@ int RunHeadless(const AppOptions& options, const std::optional<std::string>& scr
   bool ok;
   {
     ScenarioWindow window(app, options.window);
-    scenario::Transcript transcript(*out, app.Engine(), app.Host(), app.Audio(), app.DataDir());
+    scenario::Transcript transcript(*out, app.Engine(), app.Control(), app.Audio(), app.DataDir());
     scenario::Runner runner(app, transcript);
     runner.SetScreenshot([&app](const std::string& f) { Screenshot(app, f); });
     QuitOnSignals signals(app.Engine());
@@ -207,11 +207,11 @@ int RunWindowed(const AppOptions& options) {
   GameApp app(options, WindowAudio);
   // A played session can be written down too, to turn it into a scenario test.
   std::optional<scenario::Transcript> transcript;
-  if (options.transcript) transcript.emplace(transcriptFile, app.Engine(), app.Host(), app.Toolkit(), app.DataDir());
+  if (options.transcript) transcript.emplace(transcriptFile, app.Engine(), app.Control(), app.Toolkit(), app.DataDir());
   // Without the desktop host nothing answers the game: show what it asks
   // (a transcript has the calls already).
   QuitOnSignals signals(app.Engine());
-  int hostLog = transcript || app.Desktop() ? 0 : app.Host().AddObserver([](std::string_view line) {
+  int hostLog = transcript || app.Desktop() ? 0 : app.Control().AddObserver([](std::string_view line) {
     eng::Log::Info("host: " + std::string(line));
   });
   front::SceneRenderer renderer(window.Renderer());
@@ -239,7 +239,7 @@ int RunWindowed(const AppOptions& options) {
   }
   eng::Log::Info("window: " + std::to_string(engine.FrameCount()) + " frames in " +
                  std::to_string(static_cast<int>(std::lround(engine.Now()))) + " s of game time");
-  if (hostLog) app.Host().RemoveObserver(hostLog);
+  if (hostLog) app.Control().RemoveObserver(hostLog);
   transcript.reset();
   return 0;
 }
@@ -271,18 +271,39 @@ int main(int argc, char** argv) {
                          ->check(CLI::Validator(CheckSeed, "N"));
   auto* screenshot = cli.add_option("--screenshot", "after the scenario, draw the scene into this PNG file")
                          ->type_name("FILE");
-  auto* hostOption = cli.add_option("--host", options.host,
-                                    "which host answers the game: desktop (fake ads, host screens; the window's "
-                                    "default) or recording (records and answers defaults; the default headless)")
-                         ->check(CLI::IsMember({"recording", "desktop"}));
+  auto* hostOption =
+      cli.add_option("--host", options.host,
+                     "which host answers the game: desktop (fake ads, host screens; the window's default), "
+                     "recording (records and answers defaults; the default headless) or jni (a JVM)")
+          ->check(CLI::IsMember({"recording", "desktop", "jni"}));
   cli.add_option("--host-set", options.hostSettings,
                  "a settings message the desktop host sends to PlatformSetting at start (repeatable)")
       ->type_name("MESSAGE=ARG");
   cli.add_flag("--window", options.window, "with --script: draw the scenario's frames in a window as they run");
+  std::string classPath;
+  auto* jvmClassPath =
+      cli.add_option("--jvm-classpath", classPath, "with --host jni: the host's classes (entries joined by ':')")
+          ->type_name("PATH");
+  auto* jvmOptions =
+      cli.add_option("--jvm-option", options.jvm.options, "with --host jni: a JVM option, as --jvm-option=-Xcheck:jni")
+          ->type_name("OPT")
+          ->allow_extra_args(false);
+  auto* jvmActivity = cli.add_option("--jvm-activity", options.jvm.activity,
+                                     "with --host jni: the static field that holds the host activity")
+                          ->type_name("CLASS.FIELD");
   CLI11_PARSE(cli, argc, argv);
   if (!*hostOption) options.host = options.headless || *script ? "recording" : "desktop";
+  for (std::size_t at = 0; !classPath.empty() && at <= classPath.size();) {
+    std::size_t end = std::min(classPath.find(':', at), classPath.size());
+    if (end > at) options.jvm.classPath.push_back(classPath.substr(at, end - at));
+    at = end + 1;
+  }
   if (!options.hostSettings.empty() && options.host != "desktop") {
     std::cerr << "liechat: --host-set is for the desktop host; add --host desktop\n";
+    return 2;
+  }
+  if (options.host != "jni" && (*jvmClassPath || *jvmOptions || *jvmActivity)) {
+    std::cerr << "liechat: --jvm-classpath, --jvm-option and --jvm-activity go with --host jni\n";
     return 2;
   }
   if (options.window && !*script) {

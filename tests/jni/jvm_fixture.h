@@ -14,6 +14,13 @@ namespace jnitest {
 inline constexpr const char* kHost = "liechat.testhost.Host";
 inline constexpr const char* kActivity = "liechat.testhost.TestActivity";
 
+// The process ends the VM it made before it exits.
+class EndJvmAtExit : public ::testing::Environment {
+ public:
+  void TearDown() override { java::EndJvm(); }
+};
+inline ::testing::Environment* const kEndJvmAtExit = ::testing::AddGlobalTestEnvironment(new EndJvmAtExit);
+
 inline JavaVM* Vm() {
   static JavaVM* vm = java::StartJvm({{LIECHAT_BRIDGE_JAR, LIECHAT_TESTHOST_JAR}, {"-Xcheck:jni"}, {}});
   return vm;

@@ -115,11 +115,11 @@ void Runner::Execute(const Command& c) {
     engine.GetInput().Queue({eng::InputEvent::Kind::KeyDown, eng::Key::Back, {}, 0});
     Frame(step_);
   } else if (c.name == "host") {
-    engine.PostHostMessage(c.args[0], c.args[1], c.args.size() > 2 ? c.args[2] : "");
+    app_.Control().SendMessage(c.args[0], c.args[1], c.args.size() > 2 ? c.args[2] : "");
   } else if (c.name == "proxy") {
-    app_.Host().HostCallProxy(c.args[0], {java::Value(c.args[1]), java::Value(c.args[2])});
+    app_.Control().CallProxy(c.args[0], {c.args[1], c.args[2]});
   } else if (c.name == "hostcfg") {
-    app_.Host().Hostcfg(c.rest);
+    app_.Control().Hostcfg(c.rest);
   } else if (c.name == "focus") {
     engine.SetFocus(c.args[0] == "true");
   } else if (c.name == "state") {

@@ -7,7 +7,7 @@
 #include "data/PlayerData.h"
 #include "engine/audio/audio_toolkit.h"
 #include "engine/base/atomic_file.h"
-#include "engine/java/recording/recording_backend.h"
+#include "app/host_control.h"
 #include "engine/ui/widgets.h"
 
 namespace scenario {
@@ -34,7 +34,7 @@ bool IsPanel(const eng::SceneObject& object) {
 
 }  // namespace
 
-Transcript::Transcript(std::ostream& out, eng::Engine& engine, java::RecordingBackend& host, eng::AudioToolkit& audio,
+Transcript::Transcript(std::ostream& out, eng::Engine& engine, HostControl& host, eng::AudioToolkit& audio,
                        std::filesystem::path dataDir)
     : out_(out), engine_(engine), host_(host), audio_(audio), dataDir_(std::move(dataDir)) {
   logSink_ = eng::Log::AddSink([this](eng::LogLevel level, std::string_view text) {

@@ -12,9 +12,7 @@
 
 #include "engine/engine.h"
 
-namespace java {
-class RecordingBackend;
-}
+class HostControl;
 namespace eng {
 class AudioToolkit;
 }
@@ -24,7 +22,7 @@ namespace scenario {
 class Transcript : public eng::WorldObserver {
  public:
   // `dataDir`: save lines name files relative to it.
-  Transcript(std::ostream& out, eng::Engine& engine, java::RecordingBackend& host, eng::AudioToolkit& audio,
+  Transcript(std::ostream& out, eng::Engine& engine, HostControl& host, eng::AudioToolkit& audio,
              std::filesystem::path dataDir);
   ~Transcript() override;
   Transcript(const Transcript&) = delete;
@@ -54,7 +52,7 @@ class Transcript : public eng::WorldObserver {
 
   std::ostream& out_;
   eng::Engine& engine_;
-  java::RecordingBackend& host_;
+  HostControl& host_;
   eng::AudioToolkit& audio_;
   std::filesystem::path dataDir_;
   int logSink_ = 0;

@@ -11,6 +11,7 @@
 
 #include "engine/base/log.h"
 #include "engine/java/jni/jni_text.h"
+#include "engine/java/jni/jvm.h"
 #include "engine/scene/frame_loop.h"
 
 namespace java {
@@ -30,7 +31,7 @@ struct JniBackend::Shared {
   jobject loader = nullptr;  // global; null: JNI FindClass on the thread that made the backend
   jobject booleanType = nullptr, intType = nullptr, floatType = nullptr;  // boolean.class, int.class, float.class
   jmethodID classGetName = nullptr, classForName = nullptr, classGetMethod = nullptr, classGetField = nullptr,
-            throwableGetMessage = nullptr, methodGetReturnType = nullptr, methodGetModifiers = nullptr,
+            throwableGetMessage = nullptr, throwableToString = nullptr, methodGetReturnType = nullptr, methodGetModifiers = nullptr,
             fieldGetType = nullptr, fieldGetModifiers = nullptr, booleanValue = nullptr, intValue = nullptr,
             floatValue = nullptr, newProxy = nullptr, runnableInit = nullptr;
 };
@@ -46,7 +47,7 @@ constexpr jint kStaticModifier = 0x0008;  // java.lang.reflect.Modifier.STATIC
 struct Attachment {
   JavaVM* vm = nullptr;
   ~Attachment() {
-    if (vm) vm->DetachCurrentThread();
+    if (vm && !JvmEnded()) vm->DetachCurrentThread();
   }
 };
 thread_local Attachment t_attachment;
@@ -94,6 +95,20 @@ std::string TakeException(JNIEnv* env, const Shared& s) {
   }
   env->DeleteLocalRef(t);
   return text;
+}
+
+// The pending exception, cleared, as Java writes it: "java.lang.ClassNotFoundException: com.ad.Missing".
+std::string TakeExceptionText(JNIEnv* env, const Shared& s) {
+  jthrowable t = env->ExceptionOccurred();
+  env->ExceptionClear();
+  if (!t) return "unknown Java error";
+  auto text = static_cast<jstring>(env->CallObjectMethod(t, s.throwableToString));
+  std::string out = "java.lang.Throwable";
+  if (env->ExceptionCheck()) env->ExceptionClear();
+  else if (text) out = ToStd(env, text);
+  env->DeleteLocalRef(text);
+  env->DeleteLocalRef(t);
+  return out;
 }
 
 void Check(JNIEnv* env, const Shared& s) {
@@ -242,7 +257,7 @@ class JniObject : public ObjectRef {
   JniObject(std::shared_ptr<Shared> shared, jobject global, std::string from, std::string runtimeClass)
       : shared_(std::move(shared)), ref_(global), from_(std::move(from)), runtime_(std::move(runtimeClass)) {}
   ~JniObject() override {
-    if (!shared_->open) return;
+    if (!shared_->open || JvmEnded()) return;
     try {
       EnvFor(shared_->vm)->DeleteGlobalRef(ref_);
     } catch (const Exception&) {
@@ -384,7 +399,7 @@ void JNICALL NativeRun(JNIEnv* env, jclass, jlong handle) {
 jclass GlobalClass(JNIEnv* env, const Shared& s, const char* slashed) {
   jclass local = env->FindClass(slashed);
   if (!local) {
-    std::string why = TakeException(env, s);
+    std::string why = TakeExceptionText(env, s);
     throw Exception(fmt::format("Java class {} not found ({})", Dotted(slashed), why));
   }
   auto global = static_cast<jclass>(env->NewGlobalRef(local));
@@ -396,7 +411,7 @@ jmethodID MethodId(JNIEnv* env, const Shared& s, jclass cls, const char* cname, 
                    bool isStatic) {
   jmethodID id = isStatic ? env->GetStaticMethodID(cls, name, sig) : env->GetMethodID(cls, name, sig);
   if (!id) {
-    std::string why = TakeException(env, s);
+    std::string why = TakeExceptionText(env, s);
     throw Exception(fmt::format("Java method {}.{}{} not found ({})", cname, name, sig, why));
   }
   return id;
@@ -482,7 +497,7 @@ JniBackend::JniBackend(JavaVM* vm, const std::string& activityClass, const std::
   jstring name = NewString(env, *shared_, activityField);
   jobject field = env->CallObjectMethod(cls, shared_->classGetField, name);
   if (env->ExceptionCheck()) {
-    std::string why = TakeException(env, *shared_);
+    std::string why = TakeExceptionText(env, *shared_);
     throw Exception(fmt::format("the activity class {} has no public field {} ({})", activityClass, activityField, why));
   }
   jint modifiers = env->CallIntMethod(field, shared_->fieldGetModifiers);
@@ -510,8 +525,9 @@ void JniBackend::Setup(JNIEnv* env, jobject loaderSource) {
   s.throwableClass = static_cast<jclass>(env->NewGlobalRef(throwable));
   s.classClass = static_cast<jclass>(env->NewGlobalRef(classClass));
   s.throwableGetMessage = env->GetMethodID(s.throwableClass, "getMessage", "()Ljava/lang/String;");
+  s.throwableToString = env->GetMethodID(s.throwableClass, "toString", "()Ljava/lang/String;");
   s.classGetName = env->GetMethodID(s.classClass, "getName", "()Ljava/lang/String;");
-  if (!s.throwableGetMessage || !s.classGetName) {
+  if (!s.throwableGetMessage || !s.throwableToString || !s.classGetName) {
     env->ExceptionClear();
     throw Exception("the Java VM has no Class.getName or Throwable.getMessage");
   }
@@ -573,7 +589,7 @@ void JniBackend::Setup(JNIEnv* env, jobject loaderSource) {
       {const_cast<char*>("run"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(&NativeRun)}};
   if (env->RegisterNatives(messages, kSend, 1) != 0 || env->RegisterNatives(handler, kCall, 1) != 0 ||
       env->RegisterNatives(runnable, kRun, 1) != 0) {
-    std::string why = TakeException(env, s);
+    std::string why = TakeExceptionText(env, s);
     throw Exception(fmt::format("the game's Java classes do not declare the natives it registers ({})", why));
   }
   s.newProxy = MethodId(env, s, handler, kInvocationHandlerClass, "newProxy",
@@ -587,6 +603,10 @@ void JniBackend::Setup(JNIEnv* env, jobject loaderSource) {
 
 JniBackend::~JniBackend() {
   if (CurrentBackend() == this) SetBackend(nullptr);
+  if (JvmEnded()) {
+    shared_->open = false;
+    return;
+  }
   {
     auto& r = TheRegistry();
     std::lock_guard lock(r.mutex);
@@ -640,7 +660,7 @@ jclass JniBackend::LoadClass(JNIEnv* env, const std::string& className) {
     local = env->FindClass(Slashed(className).c_str());
   }
   if (!local || env->ExceptionCheck()) {
-    std::string why = TakeException(env, *shared_);
+    std::string why = TakeExceptionText(env, *shared_);
     throw Exception(fmt::format("Java class {} not found ({})", className, why));
   }
   return local;
@@ -746,7 +766,7 @@ jobject JniBackend::ProxyObject(JNIEnv* env, const std::shared_ptr<const ProxyRe
   }
   jobject local = env->CallStaticObjectMethod(shared_->handlerClass, shared_->newProxy, iface, handle);
   if (env->ExceptionCheck() || !local) {
-    std::string why = TakeException(env, *shared_);
+    std::string why = TakeExceptionText(env, *shared_);
     auto& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     r.proxies.erase(handle);
@@ -771,7 +791,7 @@ jobject JniBackend::RunnableObject(JNIEnv* env, const Runnable& task, std::vecto
   handles.push_back(handle);
   jobject local = env->NewObject(shared_->runnableClass, shared_->runnableInit, handle);
   if (env->ExceptionCheck() || !local) {
-    std::string why = TakeException(env, *shared_);
+    std::string why = TakeExceptionText(env, *shared_);
     auto& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     r.tasks.erase(handle);

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -17,6 +18,7 @@ using GetCreatedJavaVMs = jint (*)(JavaVM**, jsize, jsize*);
 
 std::mutex g_mutex;
 JavaVM* g_vm = nullptr;
+std::atomic<bool> g_ended{false};
 
 }  // namespace
 
@@ -53,6 +55,7 @@ JavaVM* StartJvm(const JvmOptions& options) {
   }
   std::lock_guard lock(g_mutex);
   if (g_vm) return g_vm;
+  if (g_ended) throw Exception("the Java VM of this process has ended; a process makes only one");
   void* lib = OpenJvmLibrary(options.library);
   auto getCreated = reinterpret_cast<GetCreatedJavaVMs>(dlsym(lib, "JNI_GetCreatedJavaVMs"));
   auto create = reinterpret_cast<CreateJavaVM>(dlsym(lib, "JNI_CreateJavaVM"));
@@ -85,5 +88,15 @@ JavaVM* StartJvm(const JvmOptions& options) {
     throw Exception(fmt::format("the Java VM did not start (JNI_CreateJavaVM returned {}); check the JVM options", rc));
   return g_vm = vm;
 }
+
+void EndJvm() {
+  std::lock_guard lock(g_mutex);
+  if (!g_vm) return;
+  g_ended = true;
+  g_vm->DestroyJavaVM();
+  g_vm = nullptr;
+}
+
+bool JvmEnded() { return g_ended; }
 
 }  // namespace java

@@ -23,6 +23,15 @@ struct JvmOptions {
 // the VM library, or a VM that would not start with the options.
 JavaVM* StartJvm(const JvmOptions& options);
 
+// Ends the VM that StartJvm made (DestroyJavaVM, which waits for the host's
+// non-daemon threads to end). A process that made a VM ends it before it
+// exits: the VM's own threads would otherwise run on while the process tears
+// down the libraries under them. Call it once every backend is gone; no VM
+// can be made again in the process after it. Does nothing without a VM.
+void EndJvm();
+// True once EndJvm has run: nothing may call into the VM any more.
+bool JvmEnded();
+
 // The VM libraries StartJvm would try, in order.
 std::vector<std::string> JvmLibraryCandidates(const std::string& library);
 // Loads the first of them that loads (dlopen); throws java::Exception listing
