@@ -129,7 +129,9 @@ void DesktopHost::ShowAd(const std::vector<java::Value>& args) {
                                 kindName, spot));
     return;
   }
-  // The same kind again takes the place of the one showing.
+  // The same kind again takes the place of the one showing, without a word
+  // about the old one: the game's new request has already replaced whatever
+  // it was waiting for.
   if (auto it = ads_.find(kindName); it != ads_.end()) {
     if (auto* old = it->second.get()) Remove(old->Object());
     ads_.erase(it);
