@@ -1,13 +1,18 @@
 #include "chat/ChatAssetReader.h"
 
+#include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // simdjson walks the structure (objects, arrays, keys) of the whole text at
 // once; each value we keep is checked here from its own bytes, and everything
@@ -108,27 +113,94 @@ std::optional<int> SmallInt(std::string_view tok) {
 std::optional<std::string_view> PlainString(std::string_view tok) {
   if (tok.size() < 2 || tok.front() != '"' || tok.back() != '"') return std::nullopt;
   std::string_view body = tok.substr(1, tok.size() - 2);
-  // No branch in the loop, so the compiler can test many bytes at once.
-  unsigned char odd = 0;
-  for (char c : body) {
-    auto u = static_cast<unsigned char>(c);
-    odd |= static_cast<unsigned char>((u < 0x20) | (u == '\\') | (u == '"'));
+  const char* p = body.data();
+  const char* end = p + body.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a control character, a backslash or a quote.
+  const __m128i below = _mm_set1_epi8(0x1F), backslash = _mm_set1_epi8('\\'), quote = _mm_set1_epi8('"');
+  for (; end - p >= 16; p += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i odd = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, below), x),
+                               _mm_or_si128(_mm_cmpeq_epi8(x, backslash), _mm_cmpeq_epi8(x, quote)));
+    if (_mm_movemask_epi8(odd)) return std::nullopt;
   }
-  if (odd) return std::nullopt;
+#endif
+  for (; p < end; ++p) {
+    auto u = static_cast<unsigned char>(*p);
+    if (u < 0x20 || u == '\\' || u == '"') return std::nullopt;
+  }
   return body;
 }
+
+// The exact bytes the content tool writes for a record, with no spaces, the
+// members in their order, plain texts and short integers. Reads such a record
+// straight from the text; anything else fails and the record is read member
+// by member. Every byte it accepts is one a full parse accepts the same way.
+class Canonical {
+ public:
+  Canonical(const char* p, const char* end) : p_(p), end_(end) {}
+
+  // A literal's length is known here, so the comparison is a few loads, not a call.
+  template <std::size_t N>
+  [[gnu::always_inline]] bool Lit(const char (&s)[N]) {
+    constexpr std::size_t n = N - 1;
+    if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, s, n) != 0) return false;
+    p_ += n;
+    return true;
+  }
+  [[gnu::always_inline]] bool Int(int& out) {
+    const char* q = p_;
+    bool negative = q < end_ && *q == '-';
+    q += negative;
+    const char* digits = q;
+    int v = 0;
+    while (q < end_ && q - digits < 9 && *q >= '0' && *q <= '9') v = v * 10 + (*q++ - '0');
+    std::size_t n = static_cast<std::size_t>(q - digits);
+    if (n == 0 || (n > 1 && *digits == '0') || (q < end_ && *q >= '0' && *q <= '9')) return false;
+    out = negative ? -v : v;
+    p_ = q;
+    return true;
+  }
+  bool Bool(bool& out) {
+    if (Lit("true")) return out = true, true;
+    if (Lit("false")) return out = false, true;
+    return false;
+  }
+  // After the opening quote: the text up to the closing one, if it has no escapes.
+  bool Str(std::string* out) {
+    const char* q = p_;
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x1F), backslash = _mm_set1_epi8('\\'), quote = _mm_set1_epi8('"');
+    for (; end_ - q >= 16; q += 16) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      __m128i odd = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, below), x),
+                                 _mm_or_si128(_mm_cmpeq_epi8(x, backslash), _mm_cmpeq_epi8(x, quote)));
+      if (int bits = _mm_movemask_epi8(odd)) {
+        q += __builtin_ctz(static_cast<unsigned>(bits));
+        return Close(q, out);
+      }
+    }
+#endif
+    while (q < end_ && static_cast<unsigned char>(*q) >= 0x20 && *q != '\\' && *q != '"') ++q;
+    return Close(q, out);
+  }
+
+ private:
+  bool Close(const char* q, std::string* out) {
+    if (q >= end_ || *q != '"') return false;
+    if (out) out->assign(p_, static_cast<std::size_t>(q - p_));
+    p_ = q + 1;
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+};
 
 // Thrown inside the reader when simdjson cannot go on; turned into the
 // syntax message by Run().
 struct Broken {
   simdjson::error_code code;
-};
-
-// One field of a record being read: whether it failed and why. A later
-// member of the same name replaces an earlier one, as in a full parse.
-struct Slot {
-  const char* name;
-  std::optional<std::string> problem;
 };
 
 template <class Rec>
@@ -141,7 +213,8 @@ struct ListState {
 
 class Reader {
  public:
-  Reader(std::string_view text, const std::string& file) : text_(text), file_(file) {}
+  Reader(std::string_view text, const std::string& file, ChatAssetReadOptions options)
+      : text_(text), file_(file), options_(options) {}
 
   Chat_DataConfig Run() {
     try {
@@ -177,70 +250,69 @@ class Reader {
     return j;
   }
 
-  void Int(od::value v, int& out, Slot& slot) {
-    slot.problem.reset();
-    od::json_type t = Get(v.type());
+  // Each field reader takes the common form at once and leaves the rest to a
+  // slow path; a field that cannot be read sets its bit in bad_ and its reason
+  // in why_, and a later member of the same name clears it again.
+  void Ok(int field) { bad_ &= ~(1u << field); }
+  void Bad(int field, std::string why) {
+    bad_ |= 1u << field;
+    why_[field] = std::move(why);
+  }
+
+  void Int(od::value v, int& out, int field) {
     std::string_view tok = v.raw_json_token();
-    if (t == od::json_type::number) {
-      if (auto small = SmallInt(TrimEnd(tok))) {
-        out = *small;
-        return;
-      }
+    if (auto small = SmallInt(TrimEnd(tok))) {
+      out = *small;
+      Ok(field);
+      return;
     }
-    json j = Slow(v, t, tok);
+    IntSlow(v, tok, out, field);
+  }
+
+  [[gnu::noinline]] void IntSlow(od::value& v, std::string_view tok, int& out, int field) {
+    json j = Slow(v, Get(v.type()), tok);
     if (j.is_number_integer()) {
       if (j.is_number_unsigned()) {
         auto u = j.get<std::uint64_t>();
         if (u <= static_cast<std::uint64_t>(INT_MAX)) {
           out = static_cast<int>(u);
-          return;
+          return Ok(field);
         }
       } else {
         auto i = j.get<std::int64_t>();
         if (i >= INT_MIN && i <= INT_MAX) {
           out = static_cast<int>(i);
-          return;
+          return Ok(field);
         }
       }
-      slot.problem = j.dump() + " does not fit a 32-bit integer";
-      return;
+      return Bad(field, j.dump() + " does not fit a 32-bit integer");
     }
-    slot.problem = "expected an integer, got " + Describe(j);
+    Bad(field, "expected an integer, got " + Describe(j));
   }
 
-  void Bool(od::value v, bool& out, Slot& slot) {
-    slot.problem.reset();
-    od::json_type t = Get(v.type());
+  void Bool(od::value v, bool& out, int field) {
     std::string_view tok = v.raw_json_token();
     std::string_view word = TrimEnd(tok);
     if (word == "true" || word == "false") {
       out = word == "true";
-      return;
+      return Ok(field);
     }
-    json j = Slow(v, t, tok);
-    if (j.is_boolean()) {
-      out = j.get<bool>();
-      return;
-    }
-    slot.problem = "expected true or false, got " + Describe(j);
+    json j = Slow(v, Get(v.type()), tok);
+    if (!j.is_boolean()) return Bad(field, "expected true or false, got " + Describe(j));
+    out = j.get<bool>();
+    Ok(field);
   }
 
-  void String(od::value v, std::string& out, Slot& slot) {
-    slot.problem.reset();
-    od::json_type t = Get(v.type());
+  void String(od::value v, std::string& out, int field) {
     std::string_view tok = v.raw_json_token();
-    if (t == od::json_type::string) {
-      if (auto plain = PlainString(TrimEnd(tok))) {
-        out.assign(plain->data(), plain->size());
-        return;
-      }
+    if (auto plain = PlainString(TrimEnd(tok))) {
+      if (options_.texts) out = std::string(plain->data(), plain->size());
+      return Ok(field);
     }
-    json j = Slow(v, t, tok);
-    if (j.is_string()) {
-      out = j.get<std::string>();
-      return;
-    }
-    slot.problem = "expected a text, got " + Describe(j);
+    json j = Slow(v, Get(v.type()), tok);
+    if (!j.is_string()) return Bad(field, "expected a text, got " + Describe(j));
+    if (options_.texts) out = j.get<std::string>();
+    Ok(field);
   }
 
   // A member we do not read must still be JSON.
@@ -249,65 +321,113 @@ class Reader {
     Slow(v, t, v.raw_json_token());
   }
 
-  // A key as written when it has nothing to unescape, else unescaped.
-  static std::string_view Key(od::field& f) {
+  // Which of `names` the member's key is (names.size() when none): first the
+  // name expected at this position, then the others, matched on the bytes as
+  // written; a key with escapes is unescaped first.
+  template <std::size_t N>
+  static std::size_t Which(od::field& f, const char* const (&names)[N], std::size_t position) {
     const char* raw = f.key().raw();
+    // The text is padded, so reading a whole name's length past a short key is safe.
+    std::uint64_t head;
+    std::memcpy(&head, raw, sizeof head);
+    auto is = [raw, head](const char* name) {
+      std::size_t n = std::char_traits<char>::length(name);
+      if (n <= sizeof head) {
+        std::uint64_t want = 0;
+        std::memcpy(&want, name, n);
+        // The first n bytes in memory: the low ones on a little-endian machine.
+        std::uint64_t mask = ~std::uint64_t{0};
+        if (n < sizeof head) {
+          if constexpr (std::endian::native == std::endian::little) mask = (std::uint64_t{1} << (8 * n)) - 1;
+          else mask <<= 8 * (sizeof head - n);
+        }
+        return ((head ^ want) & mask) == 0 && raw[n] == '"';
+      }
+      return std::memcmp(raw, name, n) == 0 && raw[n] == '"';
+    };
+    if (position < N && is(names[position])) return position;
+    for (std::size_t i = 0; i < N; ++i)
+      if (i != position && is(names[i])) return i;
     const char* end = raw;
     while (*end != '"' && *end != '\\' && static_cast<unsigned char>(*end) >= 0x20) ++end;
-    if (*end == '"') return {raw, static_cast<std::size_t>(end - raw)};
-    return Get(f.unescaped_key());
+    if (*end == '"') return N;
+    std::string_view key = Get(f.unescaped_key());
+    for (std::size_t i = 0; i < N; ++i)
+      if (key == names[i]) return i;
+    return N;
   }
 
-  std::string Where(std::string_view list, std::size_t index, const Slot* idSlot, int id) const {
-    std::string where = std::string(list) + "[" + std::to_string(index) + "]";
-    if (!idSlot || !idSlot->problem) where += " (Id " + std::to_string(id) + ")";
-    return where;
-  }
-
+  // The first field that failed, in the order the fields are listed (Id first).
   template <std::size_t N>
-  std::optional<std::string> FirstProblem(const Slot (&slots)[N], std::string_view list, std::size_t index, int id) {
-    for (const Slot& s : slots)
-      if (s.problem)
-        return Where(list, index, &slots[0], id) + ": field " + s.name + ": " + *s.problem;
+  std::optional<std::string> FirstProblem(const char* const (&names)[N], std::string_view list, std::size_t index,
+                                          int id) {
+    if (!bad_) return std::nullopt;
+    std::string where = std::string(list) + "[" + std::to_string(index) + "]";
+    if (!(bad_ & 1u)) where += " (Id " + std::to_string(id) + ")";
+    for (std::size_t f = 0; f < N; ++f)
+      if (bad_ & (1u << f)) return where + ": field " + names[f] + ": " + why_[f];
     return std::nullopt;
   }
 
+  bool FastLine(const char* p, Sheet1_DefaultConfig& l) {
+    Canonical c(p, text_.data() + text_.size());
+    std::string* chat = options_.texts ? &l.Chat : nullptr;
+    return c.Lit("{\"Id\":") && c.Int(l.Id) && c.Lit(",\"Chat\":\"") && c.Str(chat) && c.Lit(",\"IsPlayer\":") &&
+           c.Bool(l.IsPlayer) && c.Lit(",\"IsLast\":") && c.Int(l.IsLast) && c.Lit(",\"Num\":") && c.Int(l.Num) &&
+           c.Lit(",\"Index\":") && c.Int(l.Index) && c.Lit(",\"ChatType\":") && c.Int(l.ChatType) && c.Lit("}");
+  }
+
+  bool FastHeader(const char* p, Sheet2_DefaultConfig& h) {
+    Canonical c(p, text_.data() + text_.size());
+    return c.Lit("{\"Id\":") && c.Int(h.Id) && c.Lit(",\"Tiltle\":\"") && c.Str(options_.texts ? &h.Tiltle : nullptr) &&
+           c.Lit(",\"NPCName\":\"") && c.Str(options_.texts ? &h.NPCName : nullptr) && c.Lit(",\"NpcIcon\":") &&
+           c.Int(h.NpcIcon) && c.Lit(",\"PlayerIcon\":") && c.Int(h.PlayerIcon) && c.Lit("}");
+  }
+
   std::optional<std::string> Line(od::object rec, std::size_t index, Sheet1_DefaultConfig& l) {
-    Slot slots[] = {{"Id"}, {"Chat"}, {"IsPlayer"}, {"IsLast"}, {"Num"}, {"Index"}, {"ChatType"}};
+    static constexpr const char* kNames[] = {"Id", "Chat", "IsPlayer", "IsLast", "Num", "Index", "ChatType"};
+    bad_ = 0;
+    std::size_t position = 0;
     for (auto member : rec) {
       od::field f = Get(std::move(member));
-      std::string_view key = Key(f);
+      std::size_t which = Which(f, kNames, position++);
       od::value v = f.value();
-      if (key == "Id") Int(v, l.Id, slots[0]);
-      else if (key == "Chat") String(v, l.Chat, slots[1]);
-      else if (key == "IsPlayer") Bool(v, l.IsPlayer, slots[2]);
-      else if (key == "IsLast") Int(v, l.IsLast, slots[3]);
-      else if (key == "Num") Int(v, l.Num, slots[4]);
-      else if (key == "Index") Int(v, l.Index, slots[5]);
-      else if (key == "ChatType") Int(v, l.ChatType, slots[6]);
-      else Skip(v);
+      switch (which) {
+        case 0: Int(v, l.Id, 0); break;
+        case 1: String(v, l.Chat, 1); break;
+        case 2: Bool(v, l.IsPlayer, 2); break;
+        case 3: Int(v, l.IsLast, 3); break;
+        case 4: Int(v, l.Num, 4); break;
+        case 5: Int(v, l.Index, 5); break;
+        case 6: Int(v, l.ChatType, 6); break;
+        default: Skip(v);
+      }
     }
-    return FirstProblem(slots, kLines, index, l.Id);
+    return FirstProblem(kNames, kLines, index, l.Id);
   }
 
   std::optional<std::string> Header(od::object rec, std::size_t index, Sheet2_DefaultConfig& h) {
-    Slot slots[] = {{"Id"}, {"Tiltle"}, {"NPCName"}, {"NpcIcon"}, {"PlayerIcon"}};
+    static constexpr const char* kNames[] = {"Id", "Tiltle", "NPCName", "NpcIcon", "PlayerIcon"};
+    bad_ = 0;
+    std::size_t position = 0;
     for (auto member : rec) {
       od::field f = Get(std::move(member));
-      std::string_view key = Key(f);
+      std::size_t which = Which(f, kNames, position++);
       od::value v = f.value();
-      if (key == "Id") Int(v, h.Id, slots[0]);
-      else if (key == "Tiltle") String(v, h.Tiltle, slots[1]);
-      else if (key == "NPCName") String(v, h.NPCName, slots[2]);
-      else if (key == "NpcIcon") Int(v, h.NpcIcon, slots[3]);
-      else if (key == "PlayerIcon") Int(v, h.PlayerIcon, slots[4]);
-      else Skip(v);
+      switch (which) {
+        case 0: Int(v, h.Id, 0); break;
+        case 1: String(v, h.Tiltle, 1); break;
+        case 2: String(v, h.NPCName, 2); break;
+        case 3: Int(v, h.NpcIcon, 3); break;
+        case 4: Int(v, h.PlayerIcon, 4); break;
+        default: Skip(v);
+      }
     }
-    return FirstProblem(slots, kHeaders, index, h.Id);
+    return FirstProblem(kNames, kHeaders, index, h.Id);
   }
 
-  template <class Rec, class ReadRecord>
-  void List(od::value v, std::string_view name, ListState<Rec>& state, ReadRecord readRecord) {
+  template <class Rec, class FastRecord, class ReadRecord>
+  void List(od::value v, std::string_view name, ListState<Rec>& state, FastRecord fastRecord, ReadRecord readRecord) {
     state = ListState<Rec>{};
     state.present = true;
     od::json_type t = Get(v.type());
@@ -316,11 +436,21 @@ class Reader {
       Skip(v);
       return;
     }
+    // Records take a hundred bytes and more of text: room for all of them at
+    // once costs address space only, where growing would copy and touch twice.
+    state.records.reserve(text_.size() / 100 + 16);
     std::size_t index = 0;
     for (auto element : Get(v.get_array())) {
       od::value e = Get(std::move(element));
       if (state.problem) {
         Skip(e);  // the list is refused, but the rest must still be JSON
+        continue;
+      }
+      // A record read from its bytes is left unconsumed: simdjson steps over it.
+      Rec fast;
+      if ((this->*fastRecord)(e.raw_json_token().data(), fast)) {
+        state.records.push_back(std::move(fast));
+        ++index;
         continue;
       }
       od::json_type et = Get(e.type());
@@ -340,9 +470,14 @@ class Reader {
   Chat_DataConfig Read() {
     std::string_view body = text_;
     if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // a UTF-8 byte order mark, as a full parse skips it
-    simdjson::padded_string padded(body);
+    simdjson::padded_string copy;
+    simdjson::padded_string_view view(body.data(), body.size(), body.size() + kChatAssetPadding);
+    if (!options_.padded) {
+      copy = simdjson::padded_string(body);
+      view = copy;
+    }
     od::parser parser;
-    od::document doc = Get(parser.iterate(padded));
+    od::document doc = Get(parser.iterate(view));
     od::json_type t = Get(doc.type());
     if (t != od::json_type::object) Fail(std::string("expected an object at the top level, got ") + TypeName(t));
 
@@ -350,10 +485,12 @@ class Reader {
     ListState<Sheet2_DefaultConfig> headers;
     for (auto member : Get(doc.get_object())) {
       od::field f = Get(std::move(member));
-      std::string_view key = Key(f);
-      if (key == kLines) List(f.value(), kLines, lines, &Reader::Line);
-      else if (key == kHeaders) List(f.value(), kHeaders, headers, &Reader::Header);
-      else Skip(f.value());
+      static constexpr const char* kLists[] = {kLines.data(), kHeaders.data()};
+      switch (Which(f, kLists, 0)) {
+        case 0: List(f.value(), kLines, lines, &Reader::FastLine, &Reader::Line); break;
+        case 1: List(f.value(), kHeaders, headers, &Reader::FastHeader, &Reader::Header); break;
+        default: Skip(f.value());
+      }
     }
     const char* rest = nullptr;
     if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS) throw Broken{simdjson::TRAILING_CONTENT};
@@ -374,8 +511,15 @@ class Reader {
 
   std::string_view text_;
   const std::string& file_;
+  ChatAssetReadOptions options_;
+  unsigned bad_ = 0;        // fields of the current record that cannot be read, by bit
+  std::string why_[7];      // and why, by field
 };
+
+static_assert(kChatAssetPadding >= simdjson::SIMDJSON_PADDING);
 
 }  // namespace
 
-Chat_DataConfig ReadChatAsset(std::string_view text, const std::string& file) { return Reader(text, file).Run(); }
+Chat_DataConfig ReadChatAsset(std::string_view text, const std::string& file, ChatAssetReadOptions options) {
+  return Reader(text, file, options).Run();
+}

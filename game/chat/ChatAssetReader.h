@@ -19,4 +19,16 @@ class ChatAssetError : public std::runtime_error {
 // integers must fit 32 bits; members of other names must hold valid JSON and
 // are ignored; with a name given twice the last one counts. `file` only names
 // the source in messages.
-Chat_DataConfig ReadChatAsset(std::string_view text, const std::string& file);
+// Bytes after the text the reader may read when told they are there (their values do not matter).
+constexpr std::size_t kChatAssetPadding = 64;
+
+struct ChatAssetReadOptions {
+  // kChatAssetPadding readable bytes follow the text (a mapped file's last
+  // page, a string with spare capacity): the reader makes no copy of it.
+  bool padded = false;
+  // Keep Chat, Tiltle and NPCName. Without them the texts are still checked,
+  // only not stored: for readers of the levels' shape alone.
+  bool texts = true;
+};
+
+Chat_DataConfig ReadChatAsset(std::string_view text, const std::string& file, ChatAssetReadOptions options = {});

@@ -1,6 +1,7 @@
 #include "tools/content/asset.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "test_util.h"
 
@@ -17,6 +18,39 @@ TEST(Asset, WritesOneRecordPerLineInUtf8AndReadsItBack) {
       << text;
   EXPECT_EQ(text.find("\\u"), std::string::npos);
   EXPECT_EQ(ParseChatAsset(text, "a.json"), a);
+}
+
+// The tool's own compact form is read straight from its bytes, anything else
+// member by member: both must give the same records.
+TEST(Asset, CompactAndSpacedOutFormsGiveTheSameRecords) {
+  ChatAsset a;
+  a.lines = {{101, "你好", false, 0, 2, 0, 0},     {102, "引号\"与\n换行", true, 0, 0, 2, 1},
+             {103, "", true, 5, -1, -2147483647, 2}, {104, "长数", false, 1, 0, 0, 123456789}};
+  a.headers = {{1, "标题", "王经理", 3, 0}};
+  std::string compact = WriteChatAsset(a);
+  std::string spaced = nlohmann::json::parse(compact).dump(2);  // members sorted by name, indented
+  EXPECT_EQ(ParseChatAsset(compact, "a.json"), a);
+  EXPECT_EQ(ParseChatAsset(spaced, "a.json"), a);
+}
+
+TEST(Asset, WithoutTextsTheShapeIsKeptAndTheTextsStillChecked) {
+  test::TempDir dir;
+  ChatAsset a;
+  a.lines = {{101, "你好", false, 0, 1, 0, 0}, {102, "好", true, 0, 0, 1, 1}};
+  a.headers = {{1, "标题", "妈妈", 3, 0}};
+  auto path = dir.Write("Chat.json", WriteChatAsset(a));
+  ChatAsset shape = LoadChatAsset(path, false);
+  for (auto& l : a.lines) l.Chat.clear();
+  for (auto& h : a.headers) h.Tiltle.clear(), h.NPCName.clear();
+  EXPECT_EQ(shape, a);
+  auto bad = dir.Write("Bad.json", R"({"Sheet1_DefaultConfigList":[{"Id":101,"Chat":"\x"}],"Sheet2_DefaultConfigList":[]})");
+  try {
+    LoadChatAsset(bad, false);
+    FAIL() << "a bad escape was taken";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("not valid JSON: parse error at line 1, column 49: syntax error while parsing value - invalid string: forbidden character after backslash"), std::string::npos)
+        << e.what();
+  }
 }
 
 TEST(Asset, MissingMembersTakeTheirDefaults) {

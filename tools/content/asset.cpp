@@ -8,6 +8,11 @@
 #include <set>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -113,15 +118,83 @@ void SortById(ChatAsset& asset) {
   std::stable_sort(asset.headers.begin(), asset.headers.end(), byId);
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
+namespace {
+
+// Content files are small; an endless device or a huge file is refused, not read.
+constexpr std::size_t kMaxBytes = 64u << 20;
+
+void CheckReadable(const std::filesystem::path& path) {
   std::error_code ec;
   auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) throw Error(fmt::format("{}: no such file", path.string()));
   if (std::filesystem::is_directory(status)) throw Error(fmt::format("{}: is a folder, not a file", path.string()));
+}
+
+// A regular file's bytes mapped read-only, followed by kChatAssetPadding
+// readable bytes: the pages come straight from the page cache, where reading
+// would first have to allocate and fill as many pages again. Empty when the
+// file cannot be mapped (not a regular file, too large, empty); the caller
+// then reads it.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::uint64_t>(st.st_size) <= kMaxBytes) {
+      std::size_t size = static_cast<std::size_t>(st.st_size);
+      std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+      std::size_t total = (size + kChatAssetPadding + page - 1) / page * page;
+      // Zero pages for the whole span first, then the file over its start.
+      void* span = ::mmap(nullptr, total, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (span != MAP_FAILED) {
+        if (::mmap(span, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) != MAP_FAILED) {
+          data_ = static_cast<const char*>(span);
+          size_ = size;
+          total_ = total;
+        } else {
+          ::munmap(span, total);
+        }
+      }
+    }
+    ::close(fd);
+  }
+  ~MappedFile() {
+    if (data_) ::munmap(const_cast<char*>(data_), total_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  bool Mapped() const { return data_ != nullptr; }
+  std::string_view Text() const { return {data_, size_}; }
+
+ private:
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t total_ = 0;
+};
+
+}  // namespace
+
+ChatAsset LoadChatAsset(const std::filesystem::path& path, bool texts) {
+  CheckReadable(path);
+  MappedFile mapped(path);
+  std::string read;
+  if (!mapped.Mapped()) read = ReadFile(path);
+  try {
+    Chat_DataConfig config = ReadChatAsset(mapped.Mapped() ? mapped.Text() : read, path.string(),
+                                           {.padded = mapped.Mapped(), .texts = texts});
+    return ChatAsset{std::move(config.Sheet1_DefaultConfigList), std::move(config.Sheet2_DefaultConfigList)};
+  } catch (const ChatAssetError& e) {
+    throw Error(e.what());
+  }
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  CheckReadable(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Error(fmt::format("{}: cannot be read", path.string()));
-  // Content files are small; an endless device or a huge file is refused, not read.
-  constexpr std::size_t kMaxBytes = 64u << 20;
   std::string text;
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {

@@ -44,6 +44,11 @@ struct SpriteLists {
 ChatAsset ParseChatAsset(std::string_view text, const std::string& file);
 SpriteLists ParseSpriteLists(std::string_view text, const std::string& file);
 
+// ParseChatAsset of a file, read in place: the file is mapped, not copied.
+// Errors as ReadFile's and ParseChatAsset's. Without `texts` the records'
+// texts are checked but left empty, for tools that read only the levels' shape.
+ChatAsset LoadChatAsset(const std::filesystem::path& path, bool texts = true);
+
 // One record per line, UTF-8 kept as is, stable for diffs.
 std::string WriteChatAsset(const ChatAsset& asset);
 

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ChatAsset LoadAsset(const std::string& path) { return ParseChatAsset(ReadFile(path), path); }
+ChatAsset LoadAsset(const std::string& path, bool texts = true) { return LoadChatAsset(path, texts); }
 
 // Compiles a level folder; prints every file error and returns nothing on errors.
 std::optional<ChatAsset> CompileDir(const std::string& dir, std::ostream& err) {
@@ -63,7 +63,7 @@ int CmdDecompile(const std::string& chat, const std::string& dir, bool force, st
 }
 
 int CmdLint(const std::string& chat, const std::optional<std::string>& spritesArg, std::ostream& out) {
-  ChatAsset asset = LoadAsset(chat);
+  ChatAsset asset = LoadAsset(chat, false);  // lint reads the shape of the levels, not their words
   std::optional<SpriteLists> sprites;
   std::string spritePath =
       spritesArg ? *spritesArg
@@ -171,7 +171,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     if (*lint) return CmdLint(chat, sprites, out);
     if (*graph) return CmdGraph(chat, level, svg, out, err);
     if (*stats) {
-      out << FormatStats(ComputeStats(LoadAsset(chat)));
+      out << FormatStats(ComputeStats(LoadAsset(chat, false)));
       return 0;
     }
     if (*check) return CmdCheck(levels, chat, out, err);

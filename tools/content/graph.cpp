@@ -64,7 +64,7 @@ std::string GraphDot(const ChatAsset& asset, int level) {
     throw Error(fmt::format("level {}: no such level (the asset has {} level headers)", level, n));
 
   LineIndex index(asset);
-  LevelWalk walk = WalkLevel(index, level);
+  LevelWalk walk = WalkLevel(index, level, true);
   std::string title;
   for (const LevelHeader& h : asset.headers)
     if (h.Id == level) {
@@ -82,7 +82,7 @@ std::string GraphDot(const ChatAsset& asset, int level) {
   for (const ChatLine& l : asset.lines) {
     if (!inLevel(l.Id) || declared.count(l.Id)) continue;
     declared.insert(l.Id);
-    bool reached = walk.shown.count(l.Id) || walk.offered.count(l.Id);
+    bool reached = walk.Shown(l.Id) || walk.Offered(l.Id);
     if (reached) {
       out += fmt::format("  \"r{}\" [{}];\n", l.Id, NodeStyle(l, l.Id == base + 1));
     } else {

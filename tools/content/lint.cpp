@@ -1,7 +1,7 @@
 #include "tools/content/lint.h"
 
 #include <algorithm>
-#include <map>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -29,25 +29,33 @@ LintReport Lint(const ChatAsset& asset, const std::optional<SpriteLists>& sprite
     out.push_back({true, level, step, rule, std::move(text)});
   };
 
-  // Headers: exactly 1..N.
+  // Headers: exactly 1..N, counted in a table by level; Ids outside it are few.
   if (n == 0) error(std::nullopt, std::nullopt, "header-ids", "the asset has no level headers");
-  std::map<int, int> headerCount;
-  for (const LevelHeader& h : asset.headers) ++headerCount[h.Id];
-  for (const auto& [id, count] : headerCount) {
-    if (!inLevels(id))
-      error(std::nullopt, std::nullopt, "header-ids", fmt::format("header Id {} is outside 1..{}", id, n));
-    else if (count > 1)
-      error(id, std::nullopt, "duplicate-id", fmt::format("header Id {} is used by {} headers", id, count));
+  std::vector<int> headerCount(static_cast<std::size_t>(n) + 1, 0);
+  std::vector<int> outside;
+  for (const LevelHeader& h : asset.headers) {
+    if (inLevels(h.Id)) ++headerCount[static_cast<std::size_t>(h.Id)];
+    else outside.push_back(h.Id);
+  }
+  std::sort(outside.begin(), outside.end());
+  outside.erase(std::unique(outside.begin(), outside.end()), outside.end());
+  for (int id : outside)
+    error(std::nullopt, std::nullopt, "header-ids", fmt::format("header Id {} is outside 1..{}", id, n));
+  for (int l = 1; l <= n; ++l) {
+    int count = headerCount[static_cast<std::size_t>(l)];
+    if (count > 1) error(l, std::nullopt, "duplicate-id", fmt::format("header Id {} is used by {} headers", l, count));
   }
   for (int l = 1; l <= n; ++l)
-    if (!headerCount.count(l)) error(l, std::nullopt, "header-ids", fmt::format("no header has Id {}", l));
+    if (!headerCount[static_cast<std::size_t>(l)]) error(l, std::nullopt, "header-ids", fmt::format("no header has Id {}", l));
+
+  // Each record Id once, in list order: the first record of each Id is the one
+  // the index finds, so "first of its Id" needs no set.
+  LineIndex index(asset);
+  auto firstOfId = [&](const ChatLine& line) { return index.Find(line.Id) == &line; };
 
   // Duplicate line Ids, each reported once.
-  LineIndex index(asset);
-  std::map<int, bool> seen;
   for (const ChatLine& line : asset.lines) {
-    if (seen[line.Id] || index.Count(line.Id) < 2) continue;
-    seen[line.Id] = true;
+    if (!firstOfId(line) || index.Count(line.Id) < 2) continue;
     auto level = levelOf(line.Id);
     error(level, level ? std::optional<int>(line.Id % 100) : std::nullopt, "duplicate-id",
           fmt::format("Id {} is used by {} records", line.Id, index.Count(line.Id)));
@@ -79,7 +87,9 @@ LintReport Lint(const ChatAsset& asset, const std::optional<SpriteLists>& sprite
       }
     }
     for (const LevelWalk& w : walks) {
-      for (int id : w.offered) {
+      for (int step = 1; step < 100; ++step) {
+        if (!w.offered[static_cast<std::size_t>(step)]) continue;
+        int id = w.level * 100 + step;
         const ChatLine& opt = *index.Find(id);
         if (opt.ChatType < 0 || static_cast<std::size_t>(opt.ChatType) >= sprites->recalls)
           error(w.level, id % 100, "chattype-range",
@@ -91,10 +101,8 @@ LintReport Lint(const ChatAsset& asset, const std::optional<SpriteLists>& sprite
   }
 
   // Records the game never shows.
-  std::map<int, bool> reported;
   for (const ChatLine& line : asset.lines) {
-    if (reported[line.Id]) continue;
-    reported[line.Id] = true;
+    if (!firstOfId(line)) continue;
     auto level = levelOf(line.Id);
     if (!level) {
       warn(std::nullopt, std::nullopt, "unreachable",
@@ -102,7 +110,7 @@ LintReport Lint(const ChatAsset& asset, const std::optional<SpriteLists>& sprite
       continue;
     }
     const LevelWalk& w = walks[*level - 1];
-    if (!w.shown.count(line.Id) && !w.offered.count(line.Id))
+    if (!w.Shown(line.Id) && !w.Offered(line.Id))
       warn(level, line.Id % 100, "unreachable", fmt::format("record {} is never reached by the chat walk", line.Id));
   }
 

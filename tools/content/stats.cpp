@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
+
+#include <iterator>
 
 #include "tools/content/walk.h"
 
@@ -37,12 +40,14 @@ std::string FormatStats(const Stats& stats) {
   std::string out = fmt::format("levels: {}\n", stats.levels.size());
   out += fmt::format("{:>6} {:>9} {:>6} {:>6} {:>6} {:>6} {:>7}\n", "level", "decisions", "paths", "won", "failed",
                      "broken", "longest");
-  auto row = [&](const std::string& name, const LevelStats& l) {
-    out += fmt::format("{:>6} {:>9} {:>6} {:>6} {:>6} {:>6} {:>7}\n", name, l.decisions, l.paths, l.won, l.failed,
-                       l.broken, l.longest);
+  out.reserve(out.size() + (stats.levels.size() + 2) * 56);
+  // A compiled format: the table has a row per level, tens of thousands of them.
+  auto row = [&](const auto& name, const LevelStats& l) {
+    fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:>6} {:>9} {:>6} {:>6} {:>6} {:>6} {:>7}\n"), name,
+                   l.decisions, l.paths, l.won, l.failed, l.broken, l.longest);
   };
-  for (const LevelStats& l : stats.levels) row(std::to_string(l.level), l);
-  row("total", stats.total);
+  for (const LevelStats& l : stats.levels) row(l.level, l);
+  row(std::string_view("total"), stats.total);
   out += "longest: records shown (NPC lines and chosen replies) on the longest path that ends the level\n";
   return out;
 }

@@ -1,6 +1,7 @@
 #include "tools/content/walk.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include <fmt/format.h>
@@ -14,22 +15,37 @@ std::string Issue::Format() const {
   return fmt::format("{}{}{} (rule: {})", warning ? "warning: " : "", where, text, rule);
 }
 
-LineIndex::LineIndex(const ChatAsset& asset) : asset_(asset) {
+LineIndex::LineIndex(const ChatAsset& asset)
+    : asset_(asset), tableEnd_((static_cast<long long>(asset.headers.size()) + 1) * 100) {
+  first_.assign(static_cast<std::size_t>(tableEnd_ - 100), -1);
   for (std::size_t i = 0; i < asset.lines.size(); ++i) {
-    first_.emplace(asset.lines[i].Id, i);
-    ++count_[asset.lines[i].Id];
+    int id = asset.lines[i].Id;
+    long long slot = Slot(id);
+    bool fresh = slot >= 0 ? first_[static_cast<std::size_t>(slot)] < 0 : !other_.count(id);
+    if (fresh) {
+      if (slot >= 0) first_[static_cast<std::size_t>(slot)] = static_cast<std::int32_t>(i);
+      else other_.emplace(id, i);
+    } else {
+      auto [it, added] = repeated_.emplace(id, 1);
+      ++it->second;
+    }
   }
 }
 
 const ChatLine* LineIndex::Find(long long id) const {
+  if (long long slot = Slot(id); slot >= 0) {
+    std::int32_t i = first_[static_cast<std::size_t>(slot)];
+    return i < 0 ? nullptr : &asset_.lines[static_cast<std::size_t>(i)];
+  }
   if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max()) return nullptr;
-  auto it = first_.find(static_cast<int>(id));
-  return it == first_.end() ? nullptr : &asset_.lines[it->second];
+  auto it = other_.find(static_cast<int>(id));
+  return it == other_.end() ? nullptr : &asset_.lines[it->second];
 }
 
 int LineIndex::Count(int id) const {
-  auto it = count_.find(id);
-  return it == count_.end() ? 0 : it->second;
+  if (!Find(id)) return 0;
+  auto it = repeated_.find(id);
+  return it == repeated_.end() ? 1 : it->second;
 }
 
 namespace {
@@ -38,9 +54,10 @@ std::uint64_t Add(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
+// Trivial, so the walker's memo tables cost nothing until written.
 struct Paths {
-  std::uint64_t won = 0, failed = 0, broken = 0;
-  int longest = -1;  // records shown from here to a finished end, this one included; -1: none finishes
+  std::uint64_t won, failed, broken;
+  int longest;  // records shown from here to a finished end, this one included; -1: none finishes
 
   void Merge(const Paths& p) {
     won = Add(won, p.won);
@@ -48,15 +65,18 @@ struct Paths {
     broken = Add(broken, p.broken);
     if (p.longest >= 0) longest = std::max(longest, p.longest + 1);
   }
+  static Paths None() { return {0, 0, 0, -1}; }
   static Paths Broken() { return {0, 0, 1, -1}; }
 };
 
 class Walker {
  public:
-  Walker(const LineIndex& index, int level) : index_(index), level_(level) { out_.level = level; }
+  Walker(const LineIndex& index, int level, bool withEdges) : index_(index), level_(level), withEdges_(withEdges) {
+    out_.level = level;
+  }
 
   LevelWalk Run() {
-    Paths all;
+    Paths all = Paths::None();
     long long base = static_cast<long long>(level_) * 100;
     const ChatLine* first = index_.Find(base + 1);
     if (!first) {
@@ -101,17 +121,19 @@ class Walker {
     if (std::find(out_.issues.begin(), out_.issues.end(), i) == out_.issues.end()) out_.issues.push_back(i);
   }
 
-  void Edge(int from, long long to, bool toOption, bool ok) { out_.edges.push_back({from, to, toOption, ok}); }
+  void Edge(int from, long long to, bool toOption, bool ok) {
+    if (withEdges_) out_.edges.push_back({from, to, toOption, ok});
+  }
 
   // An NPC line shown at `step`; the opening line never ends the level.
   Paths Line(int step, bool opening) {
     int state = step * 2 + (opening ? 1 : 0);
-    if (auto it = lineMemo_.find(state); it != lineMemo_.end()) return it->second;
-    lineMemo_[state] = Paths::Broken();  // stands for the line while it is being walked
-    onPath_.insert(state);
+    if (lineState_[state] != kUnseen) return lineMemo_[state];  // on the path: Broken() stands for it
+    lineState_[state] = kOnPath;
+    lineMemo_[state] = Paths::Broken();
     const ChatLine& rec = *index_.Find(Key(step));
-    out_.shown.insert(rec.Id);
-    Paths result;
+    out_.shown.set(static_cast<std::size_t>(step));
+    Paths result = Paths::None();
     if (!opening && (rec.IsLast == 1 || rec.IsLast == 2)) {
       result = rec.IsLast == 1 ? Paths{1, 0, 0, 1} : Paths{0, 1, 0, 1};
     } else {
@@ -119,7 +141,7 @@ class Walker {
       int last = step + (rec.Num == 1 ? 1 : 2);
       for (int o = step + 1; o <= last; ++o) result.Merge(OfferedAt(rec.Id, step, o));
     }
-    onPath_.erase(state);
+    lineState_[state] = kDone;
     lineMemo_[state] = result;
     return result;
   }
@@ -147,11 +169,12 @@ class Walker {
 
   // A reply option offered at `step`; returns paths counted from the option on.
   Paths Option(int step) {
-    if (auto it = optionMemo_.find(step); it != optionMemo_.end()) return it->second;
+    if (optionDone_[step]) return optionMemo_[step];
     const ChatLine& rec = *index_.Find(Key(step));
-    out_.offered.insert(rec.Id);
+    out_.offered.set(static_cast<std::size_t>(step));
     Paths result = Answer(rec, step);
     if (result.longest >= 0) result.longest += 1;
+    optionDone_[step] = true;
     optionMemo_[step] = result;
     return result;
   }
@@ -178,7 +201,7 @@ class Walker {
       return Paths::Broken();
     }
     int state = static_cast<int>(target) * 2;
-    if (onPath_.count(state)) {
+    if (lineState_[state] == kOnPath) {
       Report(step, "no-loop", fmt::format("reply answer {} leads back into this path; the walk loops", Key(target)));
       Edge(rec.Id, Key(target), false, false);
       return Paths::Broken();
@@ -187,16 +210,21 @@ class Walker {
     return Line(static_cast<int>(target), false);
   }
 
+  enum : std::uint8_t { kUnseen, kOnPath, kDone };
+
   const LineIndex& index_;
   int level_;
+  bool withEdges_;
   LevelWalk out_;
-  std::map<int, Paths> lineMemo_;    // by step * 2 + opening
-  std::map<int, Paths> optionMemo_;  // by step
-  std::set<int> onPath_;
+  // Steps are 1..99, so flat arrays; a memo entry is read only once its state says so.
+  std::array<std::uint8_t, 200> lineState_{};  // by step * 2 + opening
+  std::array<Paths, 200> lineMemo_;
+  std::array<bool, 100> optionDone_{};          // by step
+  std::array<Paths, 100> optionMemo_;
 };
 
 }  // namespace
 
-LevelWalk WalkLevel(const LineIndex& index, int level) { return Walker(index, level).Run(); }
+LevelWalk WalkLevel(const LineIndex& index, int level, bool withEdges) { return Walker(index, level, withEdges).Run(); }
 
 }  // namespace content

@@ -3,10 +3,9 @@
 // Lint, stats and graph read the same walk.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +27,8 @@ struct Issue {
 };
 
 // Records by Id; with duplicates the first one in list order is the one used.
+// Ids of levels 1..N (N = the number of headers) sit in a flat table by level
+// and step; the few others in a hash map.
 class LineIndex {
  public:
   explicit LineIndex(const ChatAsset& asset);
@@ -35,9 +36,14 @@ class LineIndex {
   int Count(int id) const;
 
  private:
+  // Slot of an Id in the table, or -1.
+  long long Slot(long long id) const { return id >= 100 && id < tableEnd_ ? id - 100 : -1; }
+
   const ChatAsset& asset_;
-  std::unordered_map<int, std::size_t> first_;
-  std::unordered_map<int, int> count_;
+  long long tableEnd_;                            // (N + 1) * 100
+  std::vector<std::int32_t> first_;               // by Slot(); -1 when no record has the Id
+  std::unordered_map<int, std::size_t> other_;    // first record of each Id outside the table
+  std::unordered_map<int, int> repeated_;         // Ids used more than once: how often
 };
 
 struct WalkEdge {
@@ -50,16 +56,23 @@ struct WalkEdge {
 struct LevelWalk {
   int level = 0;
   std::vector<Issue> issues;  // errors along the walk, each reported once
-  std::set<int> shown;        // NPC lines shown
-  std::set<int> offered;      // reply options offered
-  std::vector<WalkEdge> edges;
+  std::bitset<100> shown;     // by step: NPC lines shown
+  std::bitset<100> offered;   // by step: reply options offered
+  std::vector<WalkEdge> edges;  // only when asked for
   std::uint64_t won = 0;      // finished paths (saturating counts)
   std::uint64_t failed = 0;
   std::uint64_t broken = 0;   // paths that hit a walk error
   int longest = 0;            // records shown on the longest finished path
   int decisions = 0;          // places where the player picks a reply
+
+  // Whether the walk shows (offers) the record with this Id.
+  bool Shown(long long id) const { return InLevel(id) && shown[static_cast<std::size_t>(id - level * 100LL)]; }
+  bool Offered(long long id) const { return InLevel(id) && offered[static_cast<std::size_t>(id - level * 100LL)]; }
+
+ private:
+  bool InLevel(long long id) const { return id > level * 100LL && id < level * 100LL + 100; }
 };
 
-LevelWalk WalkLevel(const LineIndex& index, int level);
+LevelWalk WalkLevel(const LineIndex& index, int level, bool withEdges = false);
 
 }  // namespace content
