@@ -102,8 +102,8 @@ void World::DoLoad(int buildIndex) {
   BuildObjects(doc["objects"], fileName, nullptr);
   for (auto* o : observers_) o->SceneLoaded(buildIndex);
   auto listeners = loadedListeners_;
-  for (auto& [id, fn] : listeners) {
-    Guard("scene-loaded listener", [&] { fn(buildIndex); });
+  for (auto& entry : listeners) {
+    Guard("scene-loaded listener", [&] { entry.second(buildIndex); });
   }
 }
 

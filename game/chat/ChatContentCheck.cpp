@@ -43,7 +43,7 @@ std::vector<std::string> CheckChatContent(const std::map<int, Sheet1_DefaultConf
       if (sprites && (r->ChatType < 0 || r->ChatType >= static_cast<int>(sprites->RecallList.size())))
         problems.push_back(prefix + "reply " + std::to_string(level * 100 + step) + " has reply-box index " +
                            std::to_string(r->ChatType) + " outside RecallList");
-      if (r->Index <= 0 || step + r->Index > 99) {
+      if (r->Index <= 0 || r->Index > 99 - step) {
         problems.push_back(prefix + "reply " + std::to_string(level * 100 + step) + " has Index " +
                            std::to_string(r->Index) + ", which does not lead forward within the level");
         return;

@@ -1,6 +1,7 @@
 #include "chat/ChatUIpanel.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "chat/ChatController.h"
 #include "chat/LevelConfigData.h"
@@ -71,6 +72,22 @@ const Sheet1_DefaultConfig& ChatUIpanel::Line(int key) const {
   if (it == table.end())
     throw ChatContentError("level " + std::to_string(LevelIndex) + ": chat key " + std::to_string(key) + " is missing");
   return it->second;
+}
+
+int ChatUIpanel::Key(long long step) const {
+  const long long key = static_cast<long long>(LevelIndex) * 100 + step;
+  if (key < INT_MIN || key > INT_MAX)
+    throw ChatContentError("level " + std::to_string(LevelIndex) + ": step " + std::to_string(step) +
+                           " has no chat key");
+  return static_cast<int>(key);
+}
+
+int ChatUIpanel::StepAfter(int from, int by, const std::string& what) const {
+  const long long step = static_cast<long long>(from) + by;
+  if (step < INT_MIN || step > INT_MAX)
+    throw ChatContentError("level " + std::to_string(LevelIndex) + ": " + what + " leads past every chat key");
+  Key(step);
+  return static_cast<int>(step);
 }
 
 const eng::Sprite& ChatUIpanel::SpriteAt(const std::vector<eng::Sprite>& list, int index, const char* listName) const {
@@ -200,16 +217,15 @@ void ChatUIpanel::OnFrame(float) {
 
 void ChatUIpanel::CheckChatBegin() {
   tipLeaving_ = false;
-  int b = LevelIndex * 100 + Time;
   IsBegin = true;
-  const auto& first = Line(b + 1);
+  const auto& first = Line(Key(Time + 1LL));
   if (!first.IsPlayer) {
     NPCChatInit();
     FristInit = false;
     return;
   }
   // The level opens with a choice.
-  const auto& second = Line(b + 2);
+  const auto& second = Line(Key(Time + 2LL));
   FristInit = false;
   Btn_Select1->SetInteractable(true);
   Btn_Select2->SetInteractable(true);
@@ -235,17 +251,18 @@ void ChatUIpanel::LayOutReplies(const Sheet1_DefaultConfig& first, const Sheet1_
 
 void ChatUIpanel::NPCChatInit() {
   if (FristInit) {
-    Time += 1;
-    Npc = Line(LevelIndex * 100 + Time);
+    Time = StepAfter(Time, 1, "the first line");
+    Npc = Line(Key(Time));
     if (Npc.IsPlayer) throw ChatContentError("level " + std::to_string(LevelIndex) + ": key " +
-                                             std::to_string(LevelIndex * 100 + Time) + " is not an NPC line");
+                                             std::to_string(Key(Time)) + " is not an NPC line");
     PlayerChoose();
     InitChatModule(false);
   } else {
-    Time += Player.Index;
-    Npc = Line(LevelIndex * 100 + Time);
+    Time = StepAfter(Time, Player.Index, "reply " + std::to_string(Player.Id) + " with Index " +
+                                             std::to_string(Player.Index));
+    Npc = Line(Key(Time));
     if (Npc.IsPlayer) throw ChatContentError("level " + std::to_string(LevelIndex) + ": answer " +
-                                             std::to_string(LevelIndex * 100 + Time) + " is not an NPC line");
+                                             std::to_string(Key(Time)) + " is not an NPC line");
     InitChatModule(false);
     if (Npc.IsLast == 1 || Npc.IsLast == 2) IsEnd = true;
   }
@@ -253,12 +270,11 @@ void ChatUIpanel::NPCChatInit() {
 }
 
 void ChatUIpanel::PlayerChoose() {
-  int b = LevelIndex * 100 + Time;
   Btn_Select1->SetInteractable(true);
   Btn_Select2->SetInteractable(true);
-  const auto& first = Line(b + 1);
+  const auto& first = Line(Key(Time + 1LL));
   Show(Btn_Select1, true);
-  LayOutReplies(first, Npc.Num == 1 ? nullptr : &Line(b + 2));
+  LayOutReplies(first, Npc.Num == 1 ? nullptr : &Line(Key(Time + 2LL)));
 }
 
 std::string_view ChatUIpanel::Marker(const Sheet1_DefaultConfig& option) {
@@ -286,10 +302,11 @@ void ChatUIpanel::BtnOnClick_Select2() {
 }
 
 void ChatUIpanel::TakeReply(int k, eng::ParticleEffect* fatal, eng::ParticleEffect* ordinary) {
-  Time += k;
-  int r = LevelIndex * 100 + Time;
+  Time = StepAfter(Time, k, "reply button " + std::to_string(k));
+  int r = Key(Time);
   const auto& reply = Line(r);
-  const auto& answer = Line(r + reply.Index);
+  const auto& answer = Line(Key(StepAfter(Time, reply.Index, "reply " + std::to_string(r) + " with Index " +
+                                                                 std::to_string(reply.Index))));
   eng::ParticleEffect* play = answer.IsLast == 2 ? fatal : ordinary;
   eng::ParticleEffect* hide = answer.IsLast == 2 ? ordinary : fatal;
   if (play) {

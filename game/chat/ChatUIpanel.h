@@ -92,6 +92,11 @@ class ChatUIpanel : public BasePanel {
   eng::Routine WaitNpc(int Data);
 
   const Sheet1_DefaultConfig& Line(int key) const;
+  // The chat key of `step` in the level played (level * 100 + step). A key or
+  // step beyond 32 bits is in no asset: a content error, as for a missing key.
+  int Key(long long step) const;
+  // `from` moved on by `by` (a reply's Index, the button taken); `what` names it in the error.
+  int StepAfter(int from, int by, const std::string& what) const;
   const eng::Sprite& SpriteAt(const std::vector<eng::Sprite>& list, int index, const char* listName) const;
   // Runs a step of the level; broken content ends the level instead of freezing the chat.
   template <class Fn>

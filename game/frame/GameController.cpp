@@ -6,6 +6,7 @@
 #include "data/PlayerData.h"
 #include "platform/PlatformSetting.h"
 #include "platform/SendEventService.h"
+#include "util/Saturating.h"
 
 void GameController::OnCreate() {
   instance_ = ref<GameController>();
@@ -36,7 +37,7 @@ void GameController::OnFirstActive() {
 
 void GameController::AddLevel() {
   auto& data = PlayerData::Instance();
-  data.SetCurLevel(data.CurLevel() + 1);
+  data.SetCurLevel(SaturatingAdd(data.CurLevel(), 1));
 }
 
 void GameController::OnFrame(float dt) {
@@ -45,7 +46,7 @@ void GameController::OnFrame(float dt) {
   if (_timer >= 1.0f) {
     _timer = 0;
     auto& data = PlayerData::Instance();
-    data.SetTotalTime(data.TotalTime() + 1);
+    data.SetTotalTime(SaturatingAdd(data.TotalTime(), 1));
     SendEventService::Instance().TriggerEvent(CollectInfoEvent::EventType::Time, EventHelperData{});
   }
 }

@@ -1,5 +1,6 @@
 #include "panels/LevelPanel.h"
 
+#include <climits>
 #include <string>
 
 #include "chat/ChatUIpanel.h"
@@ -18,14 +19,15 @@ void LevelPanel::OpenPanel() {
 }
 
 void LevelPanel::PageEntry(int L, int position, int& level, int& state) {
-  if (L < 9) {
-    level = position + 1;
-  } else {
+  long long at = position + 1;
+  if (L >= 9) {
     // The current level sits at position r + 2; the run of levels goes on from it both ways.
     int r = L % 7;
-    level = L + (position - (r + 2));
+    at = static_cast<long long>(L) + position - (r + 2);
   }
-  state = level == L ? LevelButton::Current : level < L ? LevelButton::Passed : LevelButton::Locked;
+  // Past the last level a 32-bit number can hold, a locked button shows that last level.
+  level = at > INT_MAX ? INT_MAX : static_cast<int>(at);
+  state = at == L ? LevelButton::Current : at < L ? LevelButton::Passed : LevelButton::Locked;
 }
 
 void LevelPanel::InitButton() {

@@ -7,6 +7,7 @@
 #include "platform/AdManager.h"
 #include "platform/SendEventService.h"
 #include "util/sound/AudioManager.h"
+#include "util/Saturating.h"
 
 using EventType = CollectInfoEvent::EventType;
 
@@ -87,7 +88,7 @@ void ResultPanel::VideoReward(bool isSuccess) {
   // The panel closed while the video played (the plain payment moved on):
   // nothing is left to fly over, but the video was watched and pays in full.
   auto& data = PlayerData::Instance();
-  data.SetCurCoin(data.CurCoin() + kVideoHearts);
+  data.SetCurCoin(SaturatingAdd(data.CurCoin(), kVideoHearts));
   eng::Log::Info("video reward after the result panel closed: +" + std::to_string(kVideoHearts) + " hearts");
   if (UIManager::HasInstance()) {
     if (::LevelPanel* levels = UIManager::Instance().LevelPanel.get(); levels && levels->m_IsShowing) levels->InitButton();
@@ -135,7 +136,7 @@ void ResultPanel::Reward(bool IsAd) {
   Coin->GetTransform().SetLocalPosition(coinHome_);
   auto& data = PlayerData::Instance();
   int from = data.CurCoin();
-  int to = from + (IsAd ? kVideoHearts : kPlainHearts);
+  int to = SaturatingAdd(from, IsAd ? kVideoHearts : kPlainHearts);
   data.SetCurCoin(to);  // final from here; the label only catches up
   eng::tween::Value(from, to, 0.5f, [label = CoinNum](int v) {
     if (eng::Label* l = label.get()) l->SetText(std::to_string(v));

@@ -7,6 +7,7 @@
 #include "frame/UIManager.h"
 #include "platform/AdManager.h"
 #include "platform/SendEventService.h"
+#include "util/Saturating.h"
 
 using EventType = CollectInfoEvent::EventType;
 
@@ -72,7 +73,7 @@ void TurnLevelPanel::BtnConTinue_OnClick() {
     return;
   }
   auto& record = PlayerData::Instance();
-  record.SetCurCoin(record.CurCoin() - kPrice);
+  record.SetCurCoin(SaturatingAdd(record.CurCoin(), -kPrice));
   SendEventService::Instance().TriggerEvent(EventType::LevelChoose, data);
   StartChallenge();
 }

@@ -2,6 +2,7 @@
 // A wall-clock date-time counted in ticks of 100 ns from 0001-01-01 00:00,
 // with no time zone of its own: whoever makes one decides whether it is local
 // time or UTC. The time-stamp helpers of Util make local ones.
+#include <compare>
 #include <cstdint>
 
 class DateTime {

@@ -258,7 +258,15 @@ TEST_P(BrokenContent, LeavesTheLevelForTheLevelSelect) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, BrokenContent,
                          ::testing::Values(BrokenCase{"broken-key", true, "109"},  // answer 102 + 7 is missing
+                                           // 102's Index 2147483647 leads past every 32-bit key
+                                           BrokenCase{"broken-index", true, "Index 2147483647"},
                                            BrokenCase{"broken-sprite", false, "RecallList index 9"}));
+
+TEST(BrokenContentAtLoad, AnIndexPastEveryKeyIsNamedOnce) {
+  eng::LogCapture log;
+  GameRun run(2, std::string(LIECHAT_BROKEN_CONTENT) + "/broken-index");
+  EXPECT_TRUE(log.Contains(eng::LogLevel::Warning, "reply 102 has Index 2147483647, which does not lead forward"));
+}
 
 TEST(Panels, OnlyTheChatPanelLetsTheBannerLoopRun) {
   GameRun run(2);  // the level select is open
