@@ -60,6 +60,35 @@ TEST_F(CliTest, CompileLintStatsCheck) {
   EXPECT_EQ(k.code, 0) << k.err;
 }
 
+struct RefusedCase {
+  const char* what;
+  const char* file;  // added beside the good level
+  const char* text;
+  const char* said;  // in the error output, after the file's name
+};
+
+class CompileRefuses : public CliTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+// What lint calls an error, the game refuses: compile writes no asset then.
+TEST_P(CompileRefuses, WhatLintCallsAnError) {
+  const RefusedCase& c = GetParam();
+  dir_.Write(std::string("levels/") + c.file, c.text);
+  CliRun r = Cli({"compile", Levels(), Chat()});
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_TRUE(Has(r.err, std::string(c.file) + ": " + c.said)) << r.err;
+  EXPECT_TRUE(Has(r.err, "not written")) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(chat_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompileRefuses,
+    ::testing::Values(RefusedCase{"DuplicateId", "02-dup.chat",
+                                  "title: t\nnpc: n\nnpc-icon: 0\nplayer-icon: 0\n\nnpc a\n  truth b\n    npc c\n      win\n"
+                                  "  lie d\n    npc e\n      fail\norphans:\n  npc again @{id=201}\n",
+                                  "level 2 step 1: Id 201 is used by 2 records"},
+                      RefusedCase{"EmptySource", "02-empty.chat", "", "level 2 step 1: opening record 201 is missing"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(CliTest, CheckCatchesAStaleAsset) {
   ASSERT_EQ(Cli({"compile", Levels(), Chat()}).code, 0);
   std::string level = test::kLateLevel;

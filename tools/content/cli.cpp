@@ -22,19 +22,58 @@ namespace fs = std::filesystem;
 ChatAsset LoadAsset(const std::string& path, bool texts = true) { return LoadChatAsset(path, texts); }
 
 // Compiles a level folder; prints every file error and returns nothing on errors.
-std::optional<ChatAsset> CompileDir(const std::string& dir, std::ostream& err) {
+std::optional<ChatAsset> CompileDir(const std::string& dir, std::ostream& err,
+                                    std::vector<std::string>* names = nullptr) {
   std::vector<SourceFile> files = ReadLevelDir(dir);
   if (files.empty()) err << fmt::format("note: {} holds no .chat files\n", dir);
+  if (names)
+    for (const SourceFile& f : files) names->push_back(f.name);
   CompileResult r = CompileAll(files);
   for (const ParseError& e : r.errors) err << e.what() << '\n';
   if (!r.errors.empty()) return std::nullopt;
   return std::move(r.asset);
 }
 
+// The sprite lists an asset at `chat` is checked against: `spritesArg`, else
+// ../ConfigData/LevelConfigData.json beside the asset's folder, else (as in
+// the game) the shipped ones; `shipped` says when it came to that.
+std::optional<SpriteLists> SpritesFor(const std::string& chat, const std::optional<std::string>& spritesArg,
+                                      std::string& spritePath, bool& shipped) {
+  spritePath =
+      spritesArg ? *spritesArg
+                 : (fs::path(chat).parent_path() / ".." / "ConfigData" / "LevelConfigData.json").lexically_normal().string();
+  std::error_code ec;
+  shipped = false;
+  if (!spritesArg && !fs::exists(spritePath, ec)) {
+    fs::path root = eng::Resources::FindBuiltinRootFromExecutable();
+    fs::path builtin = root / "ConfigData" / "LevelConfigData.json";
+    if (!root.empty() && fs::exists(builtin, ec)) {
+      spritePath = builtin.string();
+      shipped = true;
+    }
+  }
+  if (spritesArg || fs::exists(spritePath, ec)) return ParseSpriteLists(ReadFile(spritePath), spritePath);
+  return std::nullopt;
+}
+
 int CmdCompile(const std::string& dir, const std::string& outPath, std::ostream& out, std::ostream& err) {
-  auto asset = CompileDir(dir, err);
+  std::vector<std::string> names;
+  auto asset = CompileDir(dir, err, &names);
   if (!asset) {
     err << fmt::format("compile: errors in {}; {} not written\n", dir, outPath);
+    return 2;
+  }
+  // The game refuses an asset that lint calls wrong: such an asset is not written.
+  std::string spritePath;
+  bool shipped = false;
+  LintReport report = Lint(*asset, SpritesFor(outPath, std::nullopt, spritePath, shipped));
+  if (report.Errors()) {
+    for (const Issue& i : report.issues) {
+      if (i.warning) continue;
+      bool named = i.level && *i.level >= 1 && *i.level <= static_cast<int>(names.size());
+      err << (named ? names[static_cast<std::size_t>(*i.level - 1)] + ": " : std::string()) << i.Format() << '\n';
+    }
+    err << fmt::format("compile: {} lint errors in {}; {} not written\n", report.Errors(), dir, outPath);
     return 2;
   }
   WriteFile(outPath, WriteChatAsset(*asset));
@@ -64,22 +103,9 @@ int CmdDecompile(const std::string& chat, const std::string& dir, bool force, st
 
 int CmdLint(const std::string& chat, const std::optional<std::string>& spritesArg, std::ostream& out) {
   ChatAsset asset = LoadAsset(chat, false);  // lint reads the shape of the levels, not their words
-  std::optional<SpriteLists> sprites;
-  std::string spritePath =
-      spritesArg ? *spritesArg
-                 : (fs::path(chat).parent_path() / ".." / "ConfigData" / "LevelConfigData.json").lexically_normal().string();
-  std::error_code ec;
+  std::string spritePath;
   bool shipped = false;
-  if (!spritesArg && !fs::exists(spritePath, ec)) {
-    // As in the game: content without its own sprite lists uses the shipped ones.
-    fs::path root = eng::Resources::FindBuiltinRootFromExecutable();
-    fs::path builtin = root / "ConfigData" / "LevelConfigData.json";
-    if (!root.empty() && fs::exists(builtin, ec)) {
-      spritePath = builtin.string();
-      shipped = true;
-    }
-  }
-  if (spritesArg || fs::exists(spritePath, ec)) sprites = ParseSpriteLists(ReadFile(spritePath), spritePath);
+  std::optional<SpriteLists> sprites = SpritesFor(chat, spritesArg, spritePath, shipped);
   LintReport report = Lint(asset, sprites);
   if (shipped) out << fmt::format("note: no sprite lists beside the asset; ranges checked against {}\n", spritePath);
   for (const Issue& i : report.issues) out << i.Format() << '\n';
