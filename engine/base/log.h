@@ -1,6 +1,7 @@
 #pragma once
 // Engine console: three levels, any number of sinks. Texts are kept exactly as
 // given (rich-text colour tags included); formatting is the caller's business.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -49,5 +50,24 @@ class LogCapture {
   int id_;
   std::vector<Line> lines_;
 };
+
+// Values quoted in log lines (a CSV cell, a member of the player file, a host
+// message's text, a parse error's token) can be as long as what they come
+// from: a line keeps the first bytes of each.
+namespace LogText {
+
+inline constexpr std::size_t kMaxBytes = 120;
+inline constexpr std::size_t kMaxErrorBytes = 480;  // an exception's own message, which quotes values itself
+
+// `text` itself when it is short; otherwise its first bytes (whole UTF-8
+// characters only) and "... (N bytes)".
+inline std::string Cut(std::string_view text, std::size_t maxBytes = kMaxBytes) {
+  if (text.size() <= maxBytes) return std::string(text);
+  std::size_t end = maxBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+}  // namespace LogText
 
 }  // namespace eng

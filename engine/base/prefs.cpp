@@ -49,7 +49,8 @@ void Prefs::Open(const std::filesystem::path& file) {
     if (parsed.is_object()) s.entries = std::move(parsed);
     else Log::Error("preferences file " + file.string() + " is not an object; starting empty");
   } catch (const std::exception& e) {
-    Log::Error("preferences file " + file.string() + " is unreadable; starting empty: " + e.what());
+    Log::Error("preferences file " + file.string() + " is unreadable; starting empty: " +
+               LogText::Cut(e.what(), LogText::kMaxErrorBytes));
   }
 }
 

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/base/log.h"
+
 namespace eng {
 namespace fs = std::filesystem;
 namespace {
@@ -89,7 +91,7 @@ std::optional<nlohmann::json> Resources::LoadJson(std::string_view resPath) {
   try {
     return nlohmann::json::parse(*text);
   } catch (const nlohmann::json::parse_error& e) {
-    throw std::runtime_error(path->string() + ": not valid JSON: " + e.what());
+    throw std::runtime_error(path->string() + ": not valid JSON: " + LogText::Cut(e.what(), LogText::kMaxErrorBytes));
   }
 }
 

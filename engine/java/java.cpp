@@ -199,7 +199,7 @@ void ProxyRef::Call(std::string method, std::vector<Value> args) const {
 void ProxyRef::Deliver(const std::string& method, const std::vector<Value>& args) const {
   if (!owner_) {
     eng::Log::Warning(fmt::format("the host called {}.{} on a proxy the game no longer holds; dropped",
-                                  interfaceName_, method));
+                                  interfaceName_, eng::LogText::Cut(method)));
     return;
   }
   owner_->OnHostCall(method, args);
@@ -214,7 +214,7 @@ Proxy::~Proxy() { ref_->owner_ = nullptr; }
 
 void Proxy::OnHostCall(std::string_view method, const std::vector<Value>& args) {
   if (!handler_) {
-    eng::Log::Warning(fmt::format("proxy {} has no handler for {}", InterfaceName(), method));
+    eng::Log::Warning(fmt::format("proxy {} has no handler for {}", InterfaceName(), eng::LogText::Cut(method)));
     return;
   }
   handler_(method, args);

@@ -27,7 +27,7 @@ void GuardHook(Component& c, const char* hook, Fn&& fn) {
   try {
     fn();
   } catch (const std::exception& e) {
-    Log::Error(std::string(e.what()) + " (in " + HookWhere(c, hook) + ")");
+    Log::Error(LogText::Cut(e.what(), LogText::kMaxErrorBytes) + " (in " + HookWhere(c, hook) + ")");
   } catch (...) {
     Log::Error("unknown exception (in " + HookWhere(c, hook) + ")");
   }
@@ -43,7 +43,7 @@ void World::Guard(std::string_view where, const std::function<void()>& fn) {
   try {
     fn();
   } catch (const std::exception& e) {
-    Log::Error(std::string(e.what()) + " (in " + std::string(where) + ")");
+    Log::Error(LogText::Cut(e.what(), LogText::kMaxErrorBytes) + " (in " + std::string(where) + ")");
   } catch (...) {
     Log::Error("unknown exception (in " + std::string(where) + ")");
   }
@@ -421,7 +421,7 @@ SceneObject* World::FindObject(std::string_view name) const {
 void World::SendMessage(std::string_view objectName, std::string_view message, std::string_view text) {
   SceneObject* target = FindObject(objectName);
   if (!target) {
-    Log::Warning("message " + std::string(message) + ": no active object named " + std::string(objectName));
+    Log::Warning("message " + LogText::Cut(message) + ": no active object named " + LogText::Cut(objectName));
     return;
   }
   bool delivered = false;
@@ -430,11 +430,11 @@ void World::SendMessage(std::string_view objectName, std::string_view message, s
     if (const auto* handler = c->FindMessageHandler(message)) {
       delivered = true;
       auto fn = *handler;
-      GuardHook(*c, ("message " + std::string(message)).c_str(), [&] { fn(text); });
+      GuardHook(*c, ("message " + LogText::Cut(message)).c_str(), [&] { fn(text); });
     }
   }
   if (!delivered) {
-    Log::Warning("message " + std::string(message) + " has no receiver on " + std::string(objectName));
+    Log::Warning("message " + LogText::Cut(message) + " has no receiver on " + LogText::Cut(objectName));
   }
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "data/FileTool.h"
+#include "data/LogText.h"
 #include "engine/base/log.h"
 #include "engine/base/resources.h"
 #include "frame/SingletonBase.h"
@@ -85,15 +86,22 @@ class ICSVData : public SingletonBase<T> {
   ICSVData() = default;
 
   // (Re)loads the table from the resource "Data/CSV/<fileName>". A missing
-  // resource leaves the map and the id list empty, without a log line.
+  // resource, or one without data rows, leaves the map and the id list empty
+  // and says so in one warning naming the file.
   void InitData(const std::string& fileName) {
     m_tableName = fileName;
     DataTable.clear();
     idList.clear();
     MakePlaceholder(fileName);
 
-    auto text = eng::Resources::LoadText("Data/CSV/" + fileName, {".csv", ".txt"});
-    if (!text) return;
+    const std::string resource = "Data/CSV/" + fileName;
+    auto path = eng::Resources::Resolve(resource, {".csv", ".txt"});
+    auto text = path ? eng::ReadWholeFile(*path) : std::nullopt;
+    if (!text) {
+      eng::Log::Warning("CSV table " + LogText::Cut(fileName) + ": no " + LogText::Cut(resource) +
+                        ".csv (or .txt) in the content; the table is empty");
+      return;
+    }
     if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
 
     std::vector<std::string> lines = Split(*text, '\r');
@@ -120,11 +128,14 @@ class ICSVData : public SingletonBase<T> {
         keysb.clear();
         keysb.append(levelArray[0][j]).append("_").append(trimmed);
         if (!DataTable.emplace(keysb, cells[j]).second) {
-          Reject(i, "a second cell under the key \"" + keysb + "\"");
+          Reject(i, "a second cell under the key \"" + LogText::Cut(keysb) + "\"");
           return;
         }
       }
     }
+    if (idList.empty())
+      eng::Log::Warning("CSV table " + LogText::Cut(fileName) + ": " + LogText::Cut(path->string()) +
+                        " has no data rows; the table is empty");
   }
 
   std::unordered_map<std::string, std::string> DataTable;  // "<column>_<id>" -> cell
@@ -151,12 +162,12 @@ class ICSVData : public SingletonBase<T> {
       if (!FileTool::IsFolderExists(folder)) FileTool::CreateFolder(folder);
       FileTool::CreateFile(FileTool::RootPath() + file, {});
     } catch (const std::exception& e) {
-      eng::Log::Warning("CSV table " + fileName + ": cannot create " + file + ": " + e.what());
+      eng::Log::Warning("CSV table " + LogText::Cut(fileName) + ": cannot create " + LogText::Cut(file) + ": " + e.what());
     }
   }
 
   void Reject(std::size_t lineIndex, const std::string& why) {
-    eng::Log::Error("CSV table " + m_tableName + ", line " + std::to_string(lineIndex + 1) + ": " + why +
+    eng::Log::Error("CSV table " + LogText::Cut(m_tableName) + ", line " + std::to_string(lineIndex + 1) + ": " + why +
                     "; the table is not loaded");
     DataTable.clear();
     idList.clear();
@@ -165,8 +176,8 @@ class ICSVData : public SingletonBase<T> {
   }
 
   void Unparsed(const std::string& name, const std::string& id, const std::string& cell, const char* expected) {
-    eng::Log::Warning("CSV table " + m_tableName + ": column " + name + ", id " + id + ": \"" + cell +
-                      "\" is not " + expected);
+    eng::Log::Warning("CSV table " + LogText::Cut(m_tableName) + ": column " + LogText::Cut(name) + ", id " +
+                      LogText::Cut(id) + ": \"" + LogText::Cut(cell) + "\" is not " + expected);
   }
 
   static std::vector<std::string> Split(const std::string& text, char separator) {

@@ -88,7 +88,8 @@ PlayerData::PlayerData() {
     if (!unread.empty()) KeepUnread(unread);
     return;
   }
-  eng::Log::Error(std::string(kFileName) + ": " + why + "; starting from a new record");
+  eng::Log::Error(std::string(kFileName) + ": " + LogText::Cut(why, LogText::kMaxErrorBytes) +
+                  "; starting from a new record");
   if (!FileTool::IsFileExists(kFileName)) return;
   try {
     std::string kept = FileTool::KeepAsideFile(kFileName, "bad-" + LocalStamp());

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "data/LogText.h"
 #include "platform/AdConfigData.h"
 #include "platform/AdEventInterface.h"
 #include "platform/BuildSetting.h"
@@ -85,7 +86,7 @@ void ADInterface::ShowAd(ADType adType, ADSpot adSpot, const std::string& mark) 
     if (ad.IsNull()) throw java::Exception("com.ad.AdCall.getInstance() returned null");
     ad.Call("showAd", Name(adType), Name(adSpot), mark);
   } catch (const std::exception& e) {
-    eng::Log::Info(e.what());
+    eng::Log::Info(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
   }
 }
 
@@ -96,7 +97,7 @@ void ADInterface::CloseAd(ADType adType, ADSpot adSpot, const std::string& mark)
     if (ad.IsNull()) throw java::Exception("com.ad.AdCall.getInstance() returned null");
     ad.Call("closeAd", Name(adType), Name(adSpot), mark);
   } catch (const std::exception& e) {
-    eng::Log::Info(e.what());
+    eng::Log::Info(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
   }
 }
 
@@ -104,7 +105,7 @@ bool ADInterface::IsADEnable(ADSpot adSpot) {
   try {
     return java::HostActivity().Call<bool>("IsADEnable", Name(adSpot));
   } catch (const std::exception& e) {
-    eng::Log::Info(e.what());
+    eng::Log::Info(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
     return true;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "data/LogText.h"
 #include "engine/base/log.h"
 #include "platform/ADInterface.h"
 
@@ -54,25 +55,25 @@ void AdEventInterface::OnHostCall(std::string_view method, const std::vector<jav
   else if (method == "onUserReward") onUserReward(type, spot);
   else if (method == "onAdClose") onAdClose(type, spot);
   else if (method == "onAdShowFail") onAdShowFail(type, spot);
-  else eng::Log::Warning("the host called " + std::string(method) + ", which " + kInterface + " does not have");
+  else eng::Log::Warning("the host called " + LogText::Cut(method) + ", which " + kInterface + " does not have");
 }
 
 void AdEventInterface::onAdLoad(const std::string& adType, const std::string&) {
-  eng::Log::Info("AdEventInterface-onAdLoad-" + adType);
+  eng::Log::Info("AdEventInterface-onAdLoad-" + LogText::Cut(adType));
 }
 
 void AdEventInterface::onAdShow(const std::string& adType, const std::string&) {
-  eng::Log::Info("AdEventInterface-onAdShow-" + adType);
+  eng::Log::Info("AdEventInterface-onAdShow-" + LogText::Cut(adType));
   hasReward = false;
 }
 
 void AdEventInterface::onUserReward(const std::string& adType, const std::string&) {
-  eng::Log::Info("AdEventInterface-onUserReward-" + adType);
+  eng::Log::Info("AdEventInterface-onUserReward-" + LogText::Cut(adType));
   hasReward = true;
 }
 
 void AdEventInterface::onAdClose(const std::string& adType, const std::string& adSpot) {
-  eng::Log::Info("AdEventInterface-onAdClose-" + adType);
+  eng::Log::Info("AdEventInterface-onAdClose-" + LogText::Cut(adType));
   if (adCallBack) {
     eng::Log::Info(std::string("AdEventInterface-执行回调-") + BoolText(hasReward));
     auto callback = std::move(adCallBack);
@@ -91,7 +92,7 @@ void AdEventInterface::onAdClose(const std::string& adType, const std::string& a
 }
 
 void AdEventInterface::onAdShowFail(const std::string& adType, const std::string& adSpot) {
-  eng::Log::Info("AdEventInterface-onAdShowFail-" + adType);
+  eng::Log::Info("AdEventInterface-onAdShowFail-" + LogText::Cut(adType));
   ADType type = TypeOf(adType);
   ADSpot spot = SpotOf(adSpot);
   if (type == ADType::NativeAD_S) ADInterface::Instance().ShowAd(ADType::BannerStartAD, ADSpot::Banner, "");

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "data/LogText.h"
 #include "data/PlayerData.h"
 #include "engine/base/log.h"
 #include "engine/base/platform.h"
@@ -107,7 +108,7 @@ void CollectInfoEvent::SendEvent(const std::string& eventName, const std::vector
     std::string text = JoinPairs(params, "-", "|");
     if (Is_Umeng_Event && present) ajo.Call("SendEvent", eventName, text);
   } catch (const std::exception& e) {
-    eng::Log::Info(e.what());
+    eng::Log::Info(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
   }
 }
 
@@ -117,7 +118,7 @@ void CollectInfoEvent::GameEvent(const std::string& eventName, const std::vector
   try {
     if (Hold()) ajo.Call("gameEvent", name, text);
   } catch (const std::exception& e) {
-    eng::Log::Info(e.what());
+    eng::Log::Info(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
   }
 }
 

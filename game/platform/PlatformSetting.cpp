@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "data/LogText.h"
 #include "engine/java/java.h"
 #include "platform/BuildSetting.h"
 
@@ -80,7 +81,7 @@ void PlatformSetting::SetAdsDefaultEnable(std::string_view text) {
 }
 
 void PlatformSetting::SetIsShowMoreGame(std::string_view text) {
-  eng::Log::Info("SetIsShowMoreGame:" + std::string(text));
+  eng::Log::Info("SetIsShowMoreGame:" + LogText::Cut(text));
   auto v = ParseBool(text);
   if (!v) return;
   BuildSetting::Instance().showMoreGame = *v;
@@ -88,7 +89,7 @@ void PlatformSetting::SetIsShowMoreGame(std::string_view text) {
 }
 
 void PlatformSetting::IsShowCompanyInfo(std::string_view text) {
-  eng::Log::Info("IsShowCompanyInfo:" + std::string(text));
+  eng::Log::Info("IsShowCompanyInfo:" + LogText::Cut(text));
   auto v = ParseBool(text);
   if (!v) return;
   BuildSetting::Instance().showCompanyInfo = *v;
@@ -96,14 +97,14 @@ void PlatformSetting::IsShowCompanyInfo(std::string_view text) {
 }
 
 void PlatformSetting::IsShowOrvelToast(std::string_view text) {
-  eng::Log::Info("isOrvelShowToast:" + std::string(text));
+  eng::Log::Info("isOrvelShowToast:" + LogText::Cut(text));
   auto v = ParseBool(text);
   if (!v) return;
   BuildSetting::Instance().isOrvelShowToast = *v;
 }
 
 void PlatformSetting::SetAdChannel(std::string_view text) {
-  eng::Log::Info("SetAdChannel:" + std::string(text));
+  eng::Log::Info("SetAdChannel:" + LogText::Cut(text));
   auto v = ParseInt(text);
   if (!v) return;
   BuildSetting::Instance().adChannel = static_cast<AdChannelsType>(*v);

@@ -207,13 +207,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectCase{"KeysMeetAcrossTheUnderscore", "Id,A,A_b\nb_c,x,y\nc,z,w\n", 3}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(CsvTableTest, MissingTableIsEmptyAndQuiet) {
+TEST_F(CsvTableTest, MissingTableIsEmptyWithOneWarningNamingIt) {
   eng::LogCapture log;
   Table t("NoSuchTable");
   EXPECT_TRUE(t.GetIDList().empty());
   EXPECT_EQ(t.GetProperty("A", "1"), "");
   EXPECT_EQ(t.GetPropertyToFloat("A", 1), 0.0f);
-  EXPECT_EQ(log.Lines().size(), 0u);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+  EXPECT_NE(log.Lines()[0].text.find("Data/CSV/NoSuchTable.csv"), std::string::npos) << log.Lines()[0].text;
 }
 
 TEST_F(CsvTableTest, ReloadReplacesEverythingAndAMissingResourceEmptiesTheMap) {
@@ -231,13 +233,29 @@ TEST_F(CsvTableTest, ReloadReplacesEverythingAndAMissingResourceEmptiesTheMap) {
   EXPECT_EQ(t.GetProperty("A", "3"), "");
 }
 
-TEST_F(CsvTableTest, EmptyOrHeaderOnlyTextHasNoRows) {
-  for (const char* text : {"", "Id,A", "Id,A\n", "\xEF\xBB\xBF", "\r\n"}) {
+TEST_F(CsvTableTest, EmptyOrHeaderOnlyTextHasNoRowsAndOneWarningNamingTheFile) {
+  for (const char* text : {"", "Id,A", "Id,A\n", "\xEF\xBB\xBF", "\r\n", "Id,A\n说明,说明\n"}) {
     Put("T", text);
+    eng::LogCapture log;
     Table t("T");
     EXPECT_TRUE(t.GetIDList().empty()) << text;
     EXPECT_EQ(t.GetDataRow(), 0) << text;
+    ASSERT_EQ(log.Lines().size(), 1u) << text;
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+    EXPECT_NE(log.Lines()[0].text.find((Content() / "Data/CSV/T.csv").string() + " has no data rows"), std::string::npos)
+        << log.Lines()[0].text;
   }
+}
+
+// A cell as long as a file is quoted by its first bytes only.
+TEST_F(CsvTableTest, AHugeCellIsCutInItsWarning) {
+  Put("T", "Id,N\n1," + std::string(30'000'000, '9') + "x\n");
+  eng::LogCapture log;
+  Table t("T");
+  EXPECT_EQ(t.GetPropertyToInt("N", 1), 0);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_LT(log.Lines()[0].text.size(), 400u);
+  EXPECT_NE(log.Lines()[0].text.find("(30000001 bytes)"), std::string::npos) << log.Lines()[0].text;
 }
 
 TEST_F(CsvTableTest, PlaceholderFileIsCreatedEmptyUnderTheRootAndNeverOverwritten) {

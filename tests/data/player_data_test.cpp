@@ -293,6 +293,15 @@ TEST_F(PlayerDataTest, AnUnreadValueIsQuotedShort) {
   for (const auto& line : log.Lines()) EXPECT_LT(line.text.size(), 400u) << line.text.substr(0, 100);
 }
 
+// A file that is not JSON: the parser's message quotes the token it stopped in, which can be the whole file.
+TEST_F(PlayerDataTest, AParseErrorInAHugeTokenIsQuotedShort) {
+  WriteBytes(File(), "{\"Coin\":\"" + std::string(1 << 20, '9') + "\x01\"}");
+  eng::LogCapture log;
+  PlayerData data;
+  ASSERT_TRUE(log.Contains(LogLevel::Error, "PlayerData: not JSON"));
+  for (const auto& line : log.Lines()) EXPECT_LT(line.text.size(), 1000u) << line.text.substr(0, 100);
+}
+
 TEST_F(PlayerDataTest, FileThatCannotBeReadIsKeptAside) {
   // Reading /proc/self/mem from its start fails with an I/O error, even for root.
   fs::create_symlink("/proc/self/mem", File());
