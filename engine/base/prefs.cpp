@@ -1,5 +1,9 @@
 #include "engine/base/prefs.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/base/atomic_file.h"
@@ -64,14 +68,26 @@ std::string Prefs::GetString(std::string_view key, std::string_view fallback) {
 
 int Prefs::GetInt(std::string_view key, int fallback) {
   const auto* e = Entry(key);
-  if (e && e->is_object() && e->contains("i") && (*e)["i"].is_number_integer()) return (*e)["i"].get<int>();
+  if (!e || !e->is_object() || !e->contains("i")) return fallback;
+  const auto& v = (*e)["i"];
+  // A hand-edited number beyond an int is no int entry: it would come back wrapped.
+  if (v.is_number_unsigned()) {
+    auto u = v.get<std::uint64_t>();
+    return u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ? static_cast<int>(u) : fallback;
+  }
+  if (v.is_number_integer()) {
+    auto i = v.get<std::int64_t>();
+    return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max() ? static_cast<int>(i) : fallback;
+  }
   return fallback;
 }
 
 float Prefs::GetFloat(std::string_view key, float fallback) {
   const auto* e = Entry(key);
-  if (e && e->is_object() && e->contains("f") && (*e)["f"].is_number()) return (*e)["f"].get<float>();
-  return fallback;
+  if (!e || !e->is_object() || !e->contains("f") || !(*e)["f"].is_number()) return fallback;
+  double d = (*e)["f"].get<double>();
+  // Beyond a float it would read as infinity.
+  return std::fabs(d) <= std::numeric_limits<float>::max() ? static_cast<float>(d) : fallback;
 }
 
 bool Prefs::HasKey(std::string_view key) { return Entry(key) != nullptr; }
