@@ -28,10 +28,7 @@ void Runner::QueueRelease(eng::Vec2 world, bool touch) {
 void Runner::Drag(eng::Vec2 from, eng::Vec2 to, float seconds) {
   auto& input = app_.Engine().GetInput();
   // A tap just before lifts first, or its release would end this drag's finger halfway.
-  if (releasePending_) {
-    releasePending_ = false;
-    QueueRelease(releaseAt_, releaseTouch_);
-  }
+  FlushRelease();
   QueuePress(from, true);
   Frame(step_);
   int moves = std::max(1, static_cast<int>(std::lround(seconds / step_)));
@@ -45,16 +42,33 @@ void Runner::Drag(eng::Vec2 from, eng::Vec2 to, float seconds) {
   Frame(step_);
 }
 
+// What is drawn at a point as a press arrives: the button it reaches, else the element it hits.
+std::string Runner::TapTarget(eng::Vec2 world) {
+  if (eng::Button* button = eng::ui::ButtonAt(world))
+    return button->Object().Path() + (button->CanClick() ? "" : " (not interactable)");
+  eng::SceneObject* hit = eng::ui::HitTest(world);
+  if (!hit) return "nothing";
+  for (eng::SceneObject* o = hit; o; o = o->Parent()) {
+    for (const auto& c : o->Components()) {
+      if (!c->Destroyed() && dynamic_cast<eng::Button*>(c.get())) return o->Path() + " (switched off)";
+    }
+  }
+  return hit->Path() + " (no button)";
+}
+
 void Runner::Frame(float dt) {
   // The parser keeps times within the clock's reach; a frame of 0 s is one the scenario asked for.
   double now = app_.Engine().Now();
   if (now + dt > kMaxClock) throw std::runtime_error(fmt::format("the virtual clock would go past its end ({:g} s)", kMaxClock));
   if (dt > 0 && now + dt <= now) throw std::runtime_error(fmt::format("the virtual clock cannot advance by {:g} s", dt));
+  FlushRelease();
   app_.RunFrame(dt);
-  if (releasePending_) {
-    releasePending_ = false;
-    QueueRelease(releaseAt_, releaseTouch_);
-  }
+}
+
+void Runner::FlushRelease() {
+  if (!releasePending_) return;
+  releasePending_ = false;
+  QueueRelease(releaseAt_, releaseTouch_);
 }
 
 void Runner::Execute(const Command& c) {
@@ -70,6 +84,8 @@ void Runner::Execute(const Command& c) {
   } else if (c.name == "tap") {
     eng::Vec2 screen = c.numbers.empty() ? eng::Vec2{360, 640} : eng::Vec2{c.numbers[0], c.numbers[1]};
     eng::Vec2 world = eng::Input::ScreenToWorld(screen);
+    transcript_.WriteWithNextFrame("input", fmt::format("tap {:g} {:g} {}", screen.x, screen.y, TapTarget(world)));
+    FlushRelease();  // an earlier tap's release comes first, in the same frame
     QueuePress(world, true);
     Frame(step_);
     releasePending_ = true;  // released in the next frame that runs
@@ -80,6 +96,7 @@ void Runner::Execute(const Command& c) {
          c.numbers.size() > 4 ? c.numbers[4] : 0.25f);
   } else if (c.name == "wheel") {
     auto& input = engine.GetInput();
+    FlushRelease();
     input.Queue({eng::InputEvent::Kind::PointerMove, eng::Key::Other,
                  eng::Input::ScreenToWorld({c.numbers[0], c.numbers[1]}), 0});
     eng::InputEvent turn{eng::InputEvent::Kind::Wheel};
@@ -102,6 +119,7 @@ void Runner::Execute(const Command& c) {
     if (refusal == eng::ui::ClickRefusal::None) {
       eng::Vec2 at = eng::ui::ClickPoint(*eng::ui::FindByPath(path));
       transcript_.WriteWithNextFrame("input", "click " + path);
+      FlushRelease();
       QueuePress(at, false);
       QueueRelease(at, false);
     } else {
@@ -112,6 +130,7 @@ void Runner::Execute(const Command& c) {
     }
     Frame(step_);
   } else if (c.name == "key") {
+    FlushRelease();
     engine.GetInput().Queue({eng::InputEvent::Kind::KeyDown, eng::Key::Back, {}, 0});
     Frame(step_);
   } else if (c.name == "host") {

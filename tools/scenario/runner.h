@@ -2,7 +2,7 @@
 // Drives a headless game from scenario commands. `tap`, `click`, `key` and
 // `wheel` each run exactly one frame (the input belongs to it); `wait`,
 // `frame` and `drag` run frames; the other commands (`screenshot` too) run
-// none. A tap's release is queued for the next frame that runs.
+// none. A tap's release comes in the next frame that runs, before any later input.
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +32,9 @@ class Runner {
   void QueueRelease(eng::Vec2 world, bool touch);
   // Press at `from`, moves to `to` over `seconds` (one a frame), release: all in frames of its own.
   void Drag(eng::Vec2 from, eng::Vec2 to, float seconds);
+  // Queues the release of the last tap, when it has not been: before any later input.
+  void FlushRelease();
+  static std::string TapTarget(eng::Vec2 world);
 
   GameApp& app_;
   Transcript& transcript_;

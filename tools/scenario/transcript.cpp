@@ -99,12 +99,11 @@ void Transcript::Flush() {
   flushing_ = true;
   auto pending = std::move(pending_);
   pending_.clear();
+  // As the screen shows them: the rows in the chat, then the reply buttons below it.
+  const bool offer = offerPending_;
   offerPending_ = false;
   for (auto& entry : pending) {
-    if (entry.offer) {
-      WriteOffer();
-      continue;
-    }
+    if (entry.offer) continue;
     eng::SceneObject* row = entry.row.get();
     if (!row) continue;
     auto* message = row->GetComponent<ChatMessage>();
@@ -113,6 +112,7 @@ void Transcript::Flush() {
     eng::Label* label = player ? message->TextPlayer.get() : message->TextNpc.get();
     WriteLine("chat", std::string(player ? "player " : "npc ") + (label ? label->Text() : ""));
   }
+  if (offer) WriteOffer();
   flushing_ = false;
 }
 

@@ -59,8 +59,8 @@ class Transcript : public eng::WorldObserver {
   int hostObserver_ = 0;
   int audioObserver_ = 0;
   std::vector<int> stageHooks_;
-  // Rows and offers are written once their texts are set (at the next flush),
-  // in the order they appeared.
+  // Rows and offers are written once their texts are set (at the next flush):
+  // the rows in the order they appeared, then the offer.
   struct Pending {
     eng::Ref<eng::SceneObject> row;
     bool offer = false;
