@@ -4,10 +4,16 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +54,39 @@ class SdlAudioTest : public ::testing::Test {
   std::vector<std::string> reports;
   mutable std::vector<SdlAudio::Instance> instances;
 };
+
+// Without a sound card, ALSA reports each step of each device it fails to
+// open on stderr; opening the device says nothing there (the caller logs the
+// one line). Run in a child, whose stderr is a file.
+TEST(SdlAudioWithoutDevice, LeavesStderrQuiet) {
+  const auto err = std::filesystem::temp_directory_path() / ("liechat-alsa-" + std::to_string(::getpid()));
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(4);
+    ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("ALSA_CARD", "liechat-no-such-card", 1);
+    Resources::SetBuiltinRoot(LIECHAT_FRONTEND_FIXTURES);
+    try {
+      SdlAudio audio(AudioItems::Load());
+      ::_exit(3);  // a device opened after all
+    } catch (const std::exception&) {
+      ::_exit(0);
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  std::ifstream in(err);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::filesystem::remove(err);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "this machine opened an ALSA device";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(text.str(), "");
+}
 
 TEST_F(SdlAudioTest, ASoundPlaysOnAChannelOfItsOwnAtItsVolumeTimesItsCategorys) {
   audio->PlaySound("tone", nullptr, 0.5f, 0, 0);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,32 @@ namespace {
 
 bool g_open = false;
 constexpr int kChannels = 32;
+
+// ALSA writes a line to stderr for every step of every device it fails to
+// open (eight or nine on a machine without sound); the one line saying the
+// game plays without sound is enough. SDL loads ALSA itself when it probes
+// its drivers: the same library, loaded here first only while the device is
+// opened, takes a handler that drops those lines. Headless runs never load it.
+class QuietAlsa {
+ public:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  QuietAlsa() {
+    lib_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (lib_) set_ = reinterpret_cast<int (*)(Handler)>(dlsym(lib_, "snd_lib_error_set_handler"));
+    if (set_) set_(&Drop);
+  }
+  ~QuietAlsa() {
+    if (set_) set_(nullptr);  // ALSA's own reporting again for what comes later
+    if (lib_) dlclose(lib_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  static void Drop(const char*, int, const char*, int, const char*, ...) {}
+  void* lib_ = nullptr;
+  int (*set_)(Handler) = nullptr;
+};
 
 int Millis(float seconds) { return seconds > 0 ? static_cast<int>(std::lround(seconds * 1000)) : 0; }
 
@@ -36,6 +63,7 @@ void PauseChannel(int channel) {
 
 SdlAudio::SdlAudio(AudioItems items) : items_(std::move(items)) {
   if (g_open) throw std::logic_error("an SdlAudio is open already: close it before opening another");
+  QuietAlsa quiet;
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
       throw std::runtime_error(std::string("cannot start SDL audio: ") + SDL_GetError());
