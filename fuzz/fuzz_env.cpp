@@ -21,7 +21,9 @@ struct Env {
   fs::path root, data, content;
   Env() {
     std::error_code ec;
-    root = fs::temp_directory_path(ec) / ("liechat-fuzz-" + std::to_string(::getpid()));
+    // In memory when the machine has it: the stores sync every write, and a disk makes that the run's pace.
+    fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path(ec);
+    root = base / ("liechat-fuzz-" + std::to_string(::getpid()));
     data = root / "data";
     content = root / "content";
     fs::create_directories(data, ec);

@@ -10,7 +10,7 @@
 
 namespace fuzzenv {
 
-// Made once per process: <tmp>/liechat-fuzz-<pid>/{data,content}. The
+// Made once per process: <tmp>/liechat-fuzz-<pid>/{data,content}, in /dev/shm when there is one. The
 // desktop's persistent data folder is data/, content/ is the first overlay.
 const std::filesystem::path& Data();
 const std::filesystem::path& Content();

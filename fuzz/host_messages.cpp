@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/game_app.h"
+#include "engine/base/resources.h"
 #include "fuzz_env.h"
 
 namespace {
@@ -21,8 +22,16 @@ const char* const kADInterface[] = {"FinishAdvertisement", "FailAdvertisement", 
 
 }  // namespace
 
+// The small chat asset of the scenario tests: each run loads it, and the shipped one is most of a run's time.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  auto chat = eng::ReadWholeFile(LIECHAT_SMALL_CHAT);
+  if (chat) fuzzenv::Write(fuzzenv::Content() / "AssetConfig/Chat.json", *chat);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   AppOptions options;
+  options.overlays = {fuzzenv::Content()};
   options.dataDir = fuzzenv::Data().string();
   options.headless = true;
   options.seed = 1;
