@@ -23,6 +23,8 @@ const char* Name(WinsBy w) { return w == WinsBy::Truth ? "truth" : w == WinsBy::
 
 struct Walked {
   int decisions = 0;
+  int firstWins = 0;       // decisions where only the first reply can still win
+  int secondWins = 0;      // ... only the second
   int paths = 0;
   int won = 0;
   bool truthWins = false;  // some won path uses no lie
@@ -50,6 +52,13 @@ class PathWalker {
       if (const ChatLine* second = Find(2); second && second->IsPlayer) Reply(2, {});
     }
     out_.decisions = static_cast<int>(offering_.size());
+    for (int step : offering_) {
+      bool one = step == 0 ? ReplyCanWin(1) : ReplyCanWin(step + 1);
+      const ChatLine* line = Find(step == 0 ? 2 : step);
+      bool two = step == 0 ? (line && line->IsPlayer && ReplyCanWin(2))
+                           : (line && line->Num != 1 && ReplyCanWin(step + 2));
+      if (one != two) ++(one ? out_.firstWins : out_.secondWins);
+    }
     return out_;
   }
 
@@ -57,6 +66,25 @@ class PathWalker {
   const ChatLine* Find(int step) const {
     auto it = lines_.find(level_ * 100 + step);
     return it == lines_.end() ? nullptr : &it->second;
+  }
+
+  // Whether some path on from here is won; the walk above has already
+  // reported every fault, so a broken key here just cannot win.
+  bool ReplyCanWin(int step) {
+    const ChatLine* reply = Find(step);
+    if (!reply || !reply->IsPlayer || reply->Index <= 0 || step + reply->Index > 99) return false;
+    return NpcCanWin(step + reply->Index);
+  }
+  bool NpcCanWin(int step) {
+    if (auto it = canWin_.find(step); it != canWin_.end()) return it->second;
+    canWin_[step] = false;  // a loop cannot win
+    const ChatLine* line = Find(step);
+    bool win = false;
+    if (line && !line->IsPlayer) {
+      if (line->IsLast == 1 || line->IsLast == 2) win = line->IsLast == 1;
+      else win = ReplyCanWin(step + 1) || (line->Num != 1 && ReplyCanWin(step + 2));
+    }
+    return canWin_[step] = win;
   }
 
   void Fault(const std::string& what, const std::vector<int>& trail) {
@@ -101,6 +129,7 @@ class PathWalker {
   const std::map<int, ChatLine>& lines_;
   int level_;
   std::set<int> offering_;  // steps of NPC lines that offer replies; 0 for an opening choice
+  std::map<int, bool> canWin_;
   Walked out_;
 };
 
@@ -197,11 +226,13 @@ TEST(ShippedLevels, TheCurveTableSaysWhatEachLevelIs) {
 TEST(ShippedLevels, TheCurveClimbsAndBothMarkersWinInEveryStage) {
   const Shipped& s = Load();
   for (int stage = 0; stage < 3; ++stage) {
-    int byTruth = 0, byLie = 0;
+    int byTruth = 0, byLie = 0, first = 0, second = 0;
     for (int i = stage * 20; i < stage * 20 + 20; ++i) {
       WinsBy k = KindOf(s.walked[i]);
       byTruth += k != WinsBy::Lie;
       byLie += k != WinsBy::Truth;
+      first += s.walked[i].firstWins;
+      second += s.walked[i].secondWins;
       if (stage == 2) {
         EXPECT_GE(s.walked[i].decisions, 4) << "late level " << i + 1;
         EXPECT_LE(s.walked[i].decisions, 7) << "late level " << i + 1;
@@ -209,6 +240,9 @@ TEST(ShippedLevels, TheCurveClimbsAndBothMarkersWinInEveryStage) {
     }
     EXPECT_GE(byTruth, 5) << "stage " << stage + 1 << ": levels the truth can win";
     EXPECT_GE(byLie, 5) << "stage " << stage + 1 << ": levels a lie is needed to win";
+    // Where only one reply can still win, its button is no giveaway.
+    EXPECT_GE(first * 3, first + second) << "stage " << stage + 1 << ": the first button wins " << first << " times";
+    EXPECT_GE(second * 3, first + second) << "stage " << stage + 1 << ": the second button wins " << second << " times";
   }
   int severalWins = 0;
   for (int i = 40; i < 60; ++i) severalWins += s.walked[i].won > 1;
