@@ -277,12 +277,26 @@ TEST_F(JniProxyTest, ReportsFromManyJavaThreadsKeepEachThreadsOrder) {
   }
 }
 
-TEST_F(JniProxyTest, TheProxyAnswersObjectsOwnMethodsInJava) {
+TEST_F(JniProxyTest, TheProxyAnswersObjectsOwnMethodsWithoutCallingTheGame) {
   backend_.DeclareSignature("java.util.Objects", "toString", "(Ljava/lang/Object;)Ljava/lang/String;");
-  EXPECT_EQ(backend_.CallStatic("java.util.Objects", "toString", {events_}, java::Type::String).As<std::string>(),
+  backend_.DeclareSignature("java.util.Objects", "hashCode", "(Ljava/lang/Object;)I");
+  backend_.DeclareSignature("java.lang.System", "identityHashCode", "(Ljava/lang/Object;)I");
+  backend_.DeclareSignature("java.util.Objects", "equals", "(Ljava/lang/Object;Ljava/lang/Object;)Z");
+  auto call = [&](const char* cls, const char* method, std::vector<Value> args, java::Type type) {
+    return backend_.CallStatic(cls, method, args, type);
+  };
+  EXPECT_EQ(call("java.util.Objects", "toString", {events_}, java::Type::String).As<std::string>(),
             "proxy:com.ad.AdEventInterface");
+  EXPECT_EQ(call("java.util.Objects", "hashCode", {events_}, java::Type::Int).As<int>(),
+            call("java.lang.System", "identityHashCode", {events_}, java::Type::Int).As<int>());
+  // equals(a, b) asks a.equals(b) once a and b are not the same reference.
+  AdEvents other;
+  EXPECT_FALSE(call("java.util.Objects", "equals", {events_, other}, java::Type::Bool).As<bool>());
+  EXPECT_FALSE(call("java.util.Objects", "equals", {events_, java::HostActivity()}, java::Type::Bool).As<bool>());
+  EXPECT_TRUE(call(kHost, "proxyEqualsItself", {}, java::Type::Bool).As<bool>());
   engine_.RunFrame(1 / 60.0f);
-  EXPECT_TRUE(events_.calls.empty());
+  EXPECT_TRUE(events_.calls.empty()) << "none of them reached the game";
+  EXPECT_TRUE(other.calls.empty());
 }
 
 TEST_F(JniTest, AReportWithoutAnEngineFailsInTheHostsThread) {

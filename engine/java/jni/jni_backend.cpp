@@ -27,13 +27,16 @@ struct JniBackend::Shared {
   // that live to the end of the process) leave their reference to the VM.
   std::atomic<bool> open{true};
   jclass classClass = nullptr, stringClass = nullptr, throwableClass = nullptr, booleanClass = nullptr,
-         integerClass = nullptr, floatClass = nullptr, handlerClass = nullptr, runnableClass = nullptr;
+         integerClass = nullptr, floatClass = nullptr, objectClass = nullptr, systemClass = nullptr,
+         handlerClass = nullptr, runnableClass = nullptr;
   jobject loader = nullptr;  // global; null: JNI FindClass on the thread that made the backend
   jobject booleanType = nullptr, intType = nullptr, floatType = nullptr;  // boolean.class, int.class, float.class
   jmethodID classGetName = nullptr, classForName = nullptr, classGetMethod = nullptr, classGetField = nullptr,
             throwableGetMessage = nullptr, throwableToString = nullptr, methodGetReturnType = nullptr, methodGetModifiers = nullptr,
             fieldGetType = nullptr, fieldGetModifiers = nullptr, booleanValue = nullptr, intValue = nullptr,
-            floatValue = nullptr, newProxy = nullptr, runnableInit = nullptr;
+            floatValue = nullptr, newProxy = nullptr, runnableInit = nullptr, methodGetName = nullptr,
+            methodGetDeclaringClass = nullptr, identityHashCode = nullptr, integerValueOf = nullptr,
+            booleanValueOf = nullptr;
 };
 
 namespace {
@@ -139,7 +142,15 @@ class LocalFrame {
       throw Exception("the Java VM has no room for more local references");
     }
   }
-  ~LocalFrame() { env_->PopLocalFrame(nullptr); }
+  ~LocalFrame() {
+    if (env_) env_->PopLocalFrame(nullptr);
+  }
+  // Ends the frame, keeping `result` as a local reference of the frame outside.
+  jobject Pop(jobject result) {
+    JNIEnv* env = env_;
+    env_ = nullptr;
+    return env->PopLocalFrame(result);
+  }
   LocalFrame(const LocalFrame&) = delete;
   LocalFrame& operator=(const LocalFrame&) = delete;
 
@@ -341,8 +352,11 @@ void JNICALL NativeSend(JNIEnv* env, jclass, jstring target, jstring message, js
   }
 }
 
-void JNICALL NativeCall(JNIEnv* env, jclass, jlong handle, jstring method, jobjectArray args) {
+std::atomic<jfieldID> g_handlerHandle{nullptr};  // NativeInvocationHandler.handle
+
+jobject JNICALL NativeInvoke(JNIEnv* env, jobject self, jobject proxy, jobject method, jobjectArray args) {
   try {
+    jlong handle = env->GetLongField(self, g_handlerHandle.load());
     Registry::ProxyEntry entry;
     {
       auto& r = TheRegistry();
@@ -352,11 +366,36 @@ void JNICALL NativeCall(JNIEnv* env, jclass, jlong handle, jstring method, jobje
     }
     if (!entry.proxy) {
       ThrowJava(env, "java/lang/IllegalStateException", "the game that made this proxy has ended");
-      return;
+      return nullptr;
     }
     const auto& s = entry.shared;
     jsize n = args ? env->GetArrayLength(args) : 0;
-    LocalFrame frame(env, 4);
+    LocalFrame frame(env, 8);
+    auto name = static_cast<jstring>(env->CallObjectMethod(method, s->methodGetName));
+    Check(env, *s);
+    std::string methodName = ToStd(env, name);
+    auto declaring = static_cast<jclass>(env->CallObjectMethod(method, s->methodGetDeclaringClass));
+    Check(env, *s);
+    if (env->IsSameObject(declaring, s->objectClass)) {
+      // The proxy's own identity, not a call of the host interface.
+      jobject result = nullptr;
+      if (methodName == "hashCode") {
+        jint h = env->CallStaticIntMethod(s->systemClass, s->identityHashCode, proxy);
+        Check(env, *s);
+        result = env->CallStaticObjectMethod(s->integerClass, s->integerValueOf, h);
+      } else if (methodName == "equals") {
+        jobject other = n > 0 ? env->GetObjectArrayElement(args, 0) : nullptr;
+        Check(env, *s);
+        result = env->CallStaticObjectMethod(s->booleanClass, s->booleanValueOf,
+                                             static_cast<jboolean>(env->IsSameObject(proxy, other)));
+      } else if (methodName == "toString") {
+        result = NewString(env, *s, "proxy:" + entry.proxy->InterfaceName());
+      } else {
+        throw Exception("the game's proxy does not answer Object." + methodName);
+      }
+      Check(env, *s);
+      return frame.Pop(result);
+    }
     std::vector<Value> values;
     values.reserve(static_cast<std::size_t>(n));
     for (jsize i = 0; i < n; ++i) {
@@ -365,10 +404,11 @@ void JNICALL NativeCall(JNIEnv* env, jclass, jlong handle, jstring method, jobje
       values.push_back(FromJava(env, s, a));
       env->DeleteLocalRef(a);
     }
-    entry.proxy->Call(ToStd(env, method), std::move(values));
+    entry.proxy->Call(std::move(methodName), std::move(values));
   } catch (const std::exception& e) {
     ThrowJava(env, "java/lang/IllegalStateException", e.what());
   }
+  return nullptr;
 }
 
 void JNICALL NativeRun(JNIEnv* env, jclass, jlong handle) {
@@ -535,6 +575,8 @@ void JniBackend::Setup(JNIEnv* env, jobject loaderSource) {
   s.booleanClass = GlobalClass(env, s, "java/lang/Boolean");
   s.integerClass = GlobalClass(env, s, "java/lang/Integer");
   s.floatClass = GlobalClass(env, s, "java/lang/Float");
+  s.objectClass = GlobalClass(env, s, "java/lang/Object");
+  s.systemClass = GlobalClass(env, s, "java/lang/System");
   jclass methodClass = GlobalClass(env, s, "java/lang/reflect/Method");
   jclass fieldClass = GlobalClass(env, s, "java/lang/reflect/Field");
   s.booleanType = PrimitiveType(env, s, s.booleanClass);
@@ -549,6 +591,16 @@ void JniBackend::Setup(JNIEnv* env, jobject loaderSource) {
   s.methodGetReturnType =
       MethodId(env, s, methodClass, "java.lang.reflect.Method", "getReturnType", "()Ljava/lang/Class;", false);
   s.methodGetModifiers = MethodId(env, s, methodClass, "java.lang.reflect.Method", "getModifiers", "()I", false);
+  s.methodGetName =
+      MethodId(env, s, methodClass, "java.lang.reflect.Method", "getName", "()Ljava/lang/String;", false);
+  s.methodGetDeclaringClass =
+      MethodId(env, s, methodClass, "java.lang.reflect.Method", "getDeclaringClass", "()Ljava/lang/Class;", false);
+  s.identityHashCode =
+      MethodId(env, s, s.systemClass, "java.lang.System", "identityHashCode", "(Ljava/lang/Object;)I", true);
+  s.integerValueOf =
+      MethodId(env, s, s.integerClass, "java.lang.Integer", "valueOf", "(I)Ljava/lang/Integer;", true);
+  s.booleanValueOf =
+      MethodId(env, s, s.booleanClass, "java.lang.Boolean", "valueOf", "(Z)Ljava/lang/Boolean;", true);
   s.fieldGetType = MethodId(env, s, fieldClass, "java.lang.reflect.Field", "getType", "()Ljava/lang/Class;", false);
   s.fieldGetModifiers = MethodId(env, s, fieldClass, "java.lang.reflect.Field", "getModifiers", "()I", false);
   s.booleanValue = MethodId(env, s, s.booleanClass, "java.lang.Boolean", "booleanValue", "()Z", false);
@@ -582,18 +634,25 @@ void JniBackend::Setup(JNIEnv* env, jobject loaderSource) {
   static const JNINativeMethod kSend[] = {
       {const_cast<char*>("send"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
        reinterpret_cast<void*>(&NativeSend)}};
-  static const JNINativeMethod kCall[] = {
-      {const_cast<char*>("call"), const_cast<char*>("(JLjava/lang/String;[Ljava/lang/Object;)V"),
-       reinterpret_cast<void*>(&NativeCall)}};
+  static const JNINativeMethod kInvoke[] = {
+      {const_cast<char*>("invoke"),
+       const_cast<char*>("(Ljava/lang/Object;Ljava/lang/reflect/Method;[Ljava/lang/Object;)Ljava/lang/Object;"),
+       reinterpret_cast<void*>(&NativeInvoke)}};
   static const JNINativeMethod kRun[] = {
       {const_cast<char*>("run"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(&NativeRun)}};
-  if (env->RegisterNatives(messages, kSend, 1) != 0 || env->RegisterNatives(handler, kCall, 1) != 0 ||
+  if (env->RegisterNatives(messages, kSend, 1) != 0 || env->RegisterNatives(handler, kInvoke, 1) != 0 ||
       env->RegisterNatives(runnable, kRun, 1) != 0) {
     std::string why = TakeExceptionText(env, s);
     throw Exception(fmt::format("the game's Java classes do not declare the natives it registers ({})", why));
   }
   s.newProxy = MethodId(env, s, handler, kInvocationHandlerClass, "newProxy",
                         "(Ljava/lang/Class;J)Ljava/lang/Object;", true);
+  jfieldID handleField = env->GetFieldID(handler, "handle", "J");
+  if (!handleField) {
+    std::string why = TakeExceptionText(env, s);
+    throw Exception(fmt::format("{} has no handle field ({})", kInvocationHandlerClass, why));
+  }
+  g_handlerHandle = handleField;
   s.runnableInit = MethodId(env, s, runnable, kRunnableClass, "<init>", "(J)V", false);
 
   // Android's own, declared wider than the game's arguments.
@@ -627,6 +686,7 @@ JniBackend::~JniBackend() {
   for (jobject ref : {static_cast<jobject>(s.classClass), static_cast<jobject>(s.stringClass),
                       static_cast<jobject>(s.throwableClass), static_cast<jobject>(s.booleanClass),
                       static_cast<jobject>(s.integerClass), static_cast<jobject>(s.floatClass),
+                      static_cast<jobject>(s.objectClass), static_cast<jobject>(s.systemClass),
                       static_cast<jobject>(s.handlerClass), static_cast<jobject>(s.runnableClass), s.loader,
                       s.booleanType, s.intType, s.floatType})
     if (ref) env->DeleteGlobalRef(ref);

@@ -59,7 +59,8 @@ class JniBackend : public Backend {
   // CLASS.METHOD takes this JNI method descriptor, e.g.
   // "(Landroid/content/Context;Ljava/lang/CharSequence;I)Landroid/widget/Toast;".
   // For an instance call CLASS is the object's runtime class. Throws
-  // java::Exception for a descriptor that does not parse.
+  // java::Exception for a descriptor that does not parse. Declare before the
+  // calls that need it begin: it is not for a time when other threads call.
   void DeclareSignature(const std::string& className, const std::string& method, std::string descriptor);
 
   JavaVM* Vm() const { return vm_; }

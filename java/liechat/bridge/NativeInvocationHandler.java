@@ -6,9 +6,10 @@ import java.lang.reflect.Proxy;
 
 /**
  * Stands behind a java.lang.reflect.Proxy that implements a host interface
- * for the game (e.g. com.ad.AdEventInterface). Each interface call is handed
- * to the game, which queues it on its main loop; the host's thread does not
- * wait for it to take effect. Object's own methods are answered here.
+ * for the game (e.g. com.ad.AdEventInterface). Its invoke is the game's: an
+ * interface call is queued on the game's main loop and returns at once, with
+ * nothing; Object's own hashCode, equals and toString are answered for the
+ * proxy itself.
  */
 final class NativeInvocationHandler implements InvocationHandler {
   private final long handle;  // the game's key for the proxy it stands for
@@ -23,22 +24,5 @@ final class NativeInvocationHandler implements InvocationHandler {
   }
 
   @Override
-  public Object invoke(Object proxy, Method method, Object[] args) throws Throwable {
-    if (method.getDeclaringClass() == Object.class) {
-      switch (method.getName()) {
-        case "hashCode":
-          return System.identityHashCode(proxy);
-        case "equals":
-          return proxy == args[0];
-        case "toString":
-          return "proxy:" + proxy.getClass().getInterfaces()[0].getName();
-        default:
-          throw new UnsupportedOperationException(method.toString());
-      }
-    }
-    call(handle, method.getName(), args == null ? new Object[0] : args);
-    return null;
-  }
-
-  private static native void call(long handle, String method, Object[] args);
+  public native Object invoke(Object proxy, Method method, Object[] args) throws Throwable;
 }

@@ -247,6 +247,12 @@ public final class Host {
     proxy = events;
   }
 
+  /** Whether the proxy the game registered says it equals itself (it is asked, not compared). */
+  public static boolean proxyEqualsItself() {
+    AdEventInterface p = proxy;
+    return p != null && p.equals(p);
+  }
+
   private interface Body {
     void run() throws Throwable;
   }
