@@ -1,7 +1,9 @@
 #include "fuzz_env.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +25,13 @@ struct Env {
     std::error_code ec;
     // In memory when the machine has it: the stores sync every write, and a disk makes that the run's pace.
     fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path(ec);
+    // A run that ended on a finding left its folder behind; its process is gone.
+    for (const auto& e : fs::directory_iterator(base, ec)) {
+      const std::string name = e.path().filename().string();
+      if (!name.starts_with("liechat-fuzz-")) continue;
+      const long pid = std::strtol(name.c_str() + 13, nullptr, 10);
+      if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+    }
     root = base / ("liechat-fuzz-" + std::to_string(::getpid()));
     data = root / "data";
     content = root / "content";
