@@ -18,11 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (const auto& c : commands) {
-    for (float n : c.numbers) {
+    for (float n : c.numbers)
       if (!std::isfinite(n)) std::abort();
-      if (c.name != "tap" && (n < 0 || n > scenario::kMaxClock)) std::abort();
-    }
-    if (c.name == "step" && c.numbers.at(0) < scenario::kMinStep) std::abort();
+    // The times; the other numbers are positions and wheel turns, any finite value.
+    const bool time = c.name == "step" || c.name == "wait" || c.name == "frame";
+    if (time && !c.numbers.empty() && (c.numbers[0] < 0 || c.numbers[0] > scenario::kMaxClock)) std::abort();
+    if (c.name == "step" && c.numbers[0] < scenario::kMinStep) std::abort();
+    if (c.name == "drag" && c.numbers.size() == 5 && (c.numbers[4] < 0 || c.numbers[4] > 60)) std::abort();
   }
   return 0;
 }
