@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "frontend/png.h"
 #include "frontend/renderer.h"
 
 namespace front {
@@ -19,28 +20,46 @@ struct RendererFree {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
-}  // namespace
-
-Picture Capture(const eng::World& world, double now, int width, int height) {
+// The world drawn on a fresh RGBA surface of that size; `use` sees the surface
+// while the renderer still exists.
+template <class Use>
+void Draw(const eng::World& world, double now, int width, int height, Use use) {
   SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
   if (!surface) throw std::runtime_error(std::string("cannot make an offscreen picture: ") + SDL_GetError());
   std::unique_ptr<SDL_Renderer, RendererFree> renderer(SDL_CreateSoftwareRenderer(surface.get()));
   if (!renderer) throw std::runtime_error(std::string("cannot make the offscreen renderer: ") + SDL_GetError());
+  SceneRenderer scene(renderer.get());
+  scene.Draw(world, now);
+  use(renderer.get(), surface.get());
+}
+
+}  // namespace
+
+Picture Capture(const eng::World& world, double now, int width, int height) {
   Picture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
-  {
-    SceneRenderer scene(renderer.get());
-    scene.Draw(world, now);
-    if (SDL_RenderReadPixels(renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(), width * 4) != 0)
+  Draw(world, now, width, height, [&](SDL_Renderer* renderer, SDL_Surface*) {
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(), width * 4) != 0)
       throw std::runtime_error(std::string("cannot read the offscreen picture back: ") + SDL_GetError());
-  }
+  });
   return picture;
 }
 
+void SaveScreenshot(const eng::World& world, double now, const std::filesystem::path& file, int width, int height) {
+  Draw(world, now, width, height, [&](SDL_Renderer* renderer, SDL_Surface* surface) {
+    // The software renderer draws into the surface once its queued commands
+    // run; then the surface's rows are the picture.
+    if (SDL_RenderFlush(renderer) != 0)
+      throw std::runtime_error(std::string("cannot finish the offscreen picture: ") + SDL_GetError());
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const auto* pixels = static_cast<const std::uint8_t*>(surface->pixels);
+    WritePng(file, width, height, [&](int y) { return pixels + static_cast<std::ptrdiff_t>(y) * surface->pitch; });
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  });
+}
+
 void SavePng(const Picture& picture, const std::filesystem::path& file) {
-  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(picture.rgba.data()), picture.width,
-                                                        picture.height, 32, picture.width * 4, SDL_PIXELFORMAT_RGBA32));
-  if (!surface || IMG_SavePNG(surface.get(), file.string().c_str()) != 0)
-    throw std::runtime_error("cannot write the picture " + file.string() + ": " + IMG_GetError());
+  WritePng(file, picture.width, picture.height,
+           [&](int y) { return picture.rgba.data() + static_cast<std::size_t>(y) * picture.width * 4; });
 }
 
 Picture LoadPng(const std::filesystem::path& file) {

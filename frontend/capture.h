@@ -23,6 +23,11 @@ struct Picture {
 // when SDL cannot make the surface or the renderer.
 Picture Capture(const eng::World& world, double now, int width = 720, int height = 1280);
 
+// Capture() written as a PNG: the rows go to the file from the renderer's own
+// surface, with no picture copied out first. Throws as Capture and SavePng.
+void SaveScreenshot(const eng::World& world, double now, const std::filesystem::path& file, int width = 720,
+                    int height = 1280);
+
 // Throw std::runtime_error naming the file when it cannot be written / read.
 void SavePng(const Picture& picture, const std::filesystem::path& file);
 Picture LoadPng(const std::filesystem::path& file);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/ui/font_file.h"
 #include "engine/ui/text_layout.h"
 
 namespace front {
@@ -42,7 +43,7 @@ void GlyphCache::Open() {
   Clear();
   auto face = std::make_unique<Face>();
   if (FT_Init_FreeType(&face->library) != 0) throw std::runtime_error("FreeType could not start");
-  if (FT_New_Face(face->library, path.c_str(), eng::kFontFaceIndex, &face->face) != 0)
+  if (eng::OpenFontFace(face->library, path, eng::kFontFaceIndex, &face->face) != 0)
     throw std::runtime_error("cannot read font " + path);
   face_ = std::move(face);
   openPath_ = path;

@@ -10,6 +10,7 @@
 #include "engine/base/log.h"
 #include "engine/base/resources.h"
 #include "engine/ui/widgets.h"
+#include "frontend/png.h"
 
 namespace front {
 namespace {
@@ -255,17 +256,40 @@ SDL_Texture* SceneRenderer::Texture(const std::string& spritePath) {
   auto file = eng::Resources::Resolve(spritePath);
   if (!file) {
     WarnOnce("sprite " + spritePath + " is in no content root; it is not drawn");
-  } else if (SDL_Surface* surface = IMG_Load(file->string().c_str())) {
-    texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
+  } else {
+    // A PNG goes straight into its texture a strip at a time (the texture is
+    // then the only copy); anything else through SDL_image.
+    std::string pngError;
+    bool created = false;
+    PngSink sink{[&](int w, int h) {
+                   texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+                   created = texture != nullptr;
+                   return created;
+                 },
+                 [&](int y, int count, const std::uint8_t* pixels, std::size_t pitch) {
+                   SDL_Rect strip{0, y, 0, count};
+                   SDL_QueryTexture(texture, nullptr, nullptr, &strip.w, nullptr);
+                   SDL_UpdateTexture(texture, &strip, pixels, static_cast<int>(pitch));
+                 }};
+    bool isPng = ReadPng(*file, sink, pngError);
+    if (!isPng && texture) {
+      SDL_DestroyTexture(texture);  // a file cut short: nothing half drawn
+      texture = nullptr;
+    }
+    if (!isPng && !created && pngError == "not a PNG file") {
+      if (SDL_Surface* surface = IMG_Load(file->string().c_str())) {
+        texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_FreeSurface(surface);
+      } else {
+        pngError = IMG_GetError();
+      }
+    }
     if (texture) {
       SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     } else {
-      WarnOnce("sprite " + spritePath + ": " + SDL_GetError());
+      WarnOnce("sprite " + spritePath + " cannot be read: " + (pngError.empty() ? SDL_GetError() : pngError));
     }
-  } else {
-    WarnOnce("sprite " + spritePath + " cannot be read: " + IMG_GetError());
   }
   textures_.emplace(spritePath, texture);
   return texture;

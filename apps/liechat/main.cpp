@@ -87,7 +87,7 @@ constexpr float kMaxFrameSeconds = 0.1f;
 constexpr Uint64 kFrameMillis = 16;
 
 void Screenshot(GameApp& app, const std::string& file) {
-  front::SavePng(front::Capture(app.Engine().GetWorld(), app.Engine().Now()), file);
+  front::SaveScreenshot(app.Engine().GetWorld(), app.Engine().Now(), file);
 }
 
 // --window: a scenario's frames drawn in a real window as they run (on the

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "engine/ui/font_file.h"
+
 namespace eng {
 namespace {
 
@@ -50,7 +52,7 @@ struct FontState {
       library = nullptr;
       throw std::runtime_error("FreeType could not start");
     }
-    FT_Error err = FT_New_Face(library, path.c_str(), kFontFaceIndex, &face);
+    FT_Error err = OpenFontFace(library, path, kFontFaceIndex, &face);
     if (err != 0) {
       face = nullptr;
       throw std::runtime_error("cannot read font " + path + " (FreeType error " + std::to_string(err) + ")");

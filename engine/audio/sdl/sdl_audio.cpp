@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <stdexcept>
 
+#include "engine/audio/sdl/mixer_library.h"
 #include "engine/base/log.h"
 #include "engine/base/resources.h"
 #include "engine/scene/scene_object.h"
@@ -45,6 +46,8 @@ class QuietAlsa {
   int (*set_)(Handler) = nullptr;
 };
 
+const MixerLibrary& Mix() { return MixerLibrary::Get(); }
+
 int Millis(float seconds) { return seconds > 0 ? static_cast<int>(std::lround(seconds * 1000)) : 0; }
 
 // SDL_mixer marks a channel paused by storing SDL_GetTicks() in it, and a
@@ -52,10 +55,10 @@ int Millis(float seconds) { return seconds > 0 ? static_cast<int>(std::lround(se
 // starts its clock (or when the 32-bit count wraps) is silently dropped. Wait
 // for the clock to move on and pause again.
 void PauseChannel(int channel) {
-  Mix_Pause(channel);
-  while (Mix_Playing(channel) && !Mix_Paused(channel)) {
+  Mix().Pause(channel);
+  while (Mix().Playing(channel) && !Mix().Paused(channel)) {
     SDL_Delay(1);
-    Mix_Pause(channel);
+    Mix().Pause(channel);
   }
 }
 
@@ -64,35 +67,36 @@ void PauseChannel(int channel) {
 SdlAudio::SdlAudio(AudioItems items) : items_(std::move(items)) {
   if (g_open) throw std::logic_error("an SdlAudio is open already: close it before opening another");
   QuietAlsa quiet;
+  Mix();  // loads SDL_mixer, or says why it cannot
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
       throw std::runtime_error(std::string("cannot start SDL audio: ") + SDL_GetError());
     ownsSubsystem_ = true;
   }
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    std::string why = Mix_GetError();
+  if (Mix().OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    std::string why = SDL_GetError();
     if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     throw std::runtime_error("cannot open an audio device: " + why);
   }
   g_open = true;
   int frequency = 0, channels = 0;
   Uint16 format = 0;
-  if (Mix_QuerySpec(&frequency, &format, &channels) != 0) {
+  if (Mix().QuerySpec(&frequency, &format, &channels) != 0) {
     frameBytes_ = static_cast<int>(SDL_AUDIO_BITSIZE(format)) / 8 * channels;
     bytesPerSecond_ = frameBytes_ * frequency;
   }
-  Mix_AllocateChannels(kChannels);
-  Mix_ReserveChannels(1);  // kMusicChannel: sounds never take it
+  Mix().AllocateChannels(kChannels);
+  Mix().ReserveChannels(1);  // kMusicChannel: sounds never take it
   categories_.reserve(items_.categories.size());
   for (const auto& [name, volume] : items_.categories) categories_.emplace_back(name, volume);
 }
 
 SdlAudio::~SdlAudio() {
-  Mix_HaltChannel(-1);
+  Mix().HaltChannel(-1);
   for (auto& v : voices_) Forget(v);
   for (auto& [id, chunk] : clips_)
-    if (chunk) Mix_FreeChunk(chunk);
-  Mix_CloseAudio();
+    if (chunk) Mix().FreeChunk(chunk);
+  Mix().CloseAudio();
   if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   g_open = false;
 }
@@ -103,16 +107,16 @@ Mix_Chunk* SdlAudio::Clip(const AudioItem& item) {
   auto file = Resources::Resolve(item.file);
   if (!file) {
     Log::Warning(fmt::format("audio: \"{}\": {} is in no content root; it plays nothing", item.id, item.file));
-  } else if (!(chunk = Mix_LoadWAV(file->string().c_str()))) {
+  } else if (!(chunk = Mix().LoadWAV_RW(SDL_RWFromFile(file->string().c_str(), "rb"), 1))) {
     Log::Warning(fmt::format("audio: \"{}\": cannot load {} ({}); it plays nothing", item.id, file->string(),
-                             Mix_GetError()));
+                             SDL_GetError()));
   }
   clips_.emplace(item.id, chunk);
   return chunk;
 }
 
 void SdlAudio::Forget(Voice& voice) {
-  if (voice.offsetChunk) Mix_FreeChunk(voice.offsetChunk);  // frees the view only, not the clip's samples
+  if (voice.offsetChunk) Mix().FreeChunk(voice.offsetChunk);  // frees the view only, not the clip's samples
   voice.offsetChunk = nullptr;
   voice.state.channel = -1;
 }
@@ -120,7 +124,7 @@ void SdlAudio::Forget(Voice& voice) {
 void SdlAudio::ApplyVolume(const Voice& voice) const {
   if (voice.state.channel < 0) return;
   float v = std::clamp(voice.state.volume, 0.0f, 1.0f) * voice.state.categoryVolume;
-  Mix_Volume(voice.state.channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+  Mix().Volume(voice.state.channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
 }
 
 bool SdlAudio::WantsPause(const Voice& voice) const {
@@ -131,7 +135,7 @@ void SdlAudio::SyncPauses() {
   for (const auto& v : voices_) {
     if (v.state.channel < 0 || v.stopping) continue;
     if (WantsPause(v)) PauseChannel(v.state.channel);
-    else Mix_Resume(v.state.channel);
+    else Mix().Resume(v.state.channel);
   }
 }
 
@@ -144,14 +148,14 @@ bool SdlAudio::Launch(Voice& voice) {
     auto offset = static_cast<Uint32>(voice.startTime * static_cast<float>(bytesPerSecond_)) /
                   static_cast<Uint32>(frameBytes_) * static_cast<Uint32>(frameBytes_);
     if (offset >= clip->alen) return false;  // starts past its end
-    voice.offsetChunk = Mix_QuickLoad_RAW(clip->abuf + offset, clip->alen - offset);
+    voice.offsetChunk = Mix().QuickLoad_RAW(clip->abuf + offset, clip->alen - offset);
     if (!voice.offsetChunk) return false;
     voice.offsetChunk->volume = clip->volume;
     play = voice.offsetChunk;
   }
-  int channel = Mix_PlayChannel(voice.state.music ? kMusicChannel : -1, play, voice.loop ? -1 : 0);
+  int channel = Mix().PlayChannel(voice.state.music ? kMusicChannel : -1, play, voice.loop ? -1 : 0);
   if (channel < 0) {
-    Log::Warning(fmt::format("audio: \"{}\" cannot play: {}", voice.state.id, Mix_GetError()));
+    Log::Warning(fmt::format("audio: \"{}\" cannot play: {}", voice.state.id, SDL_GetError()));
     Forget(voice);
     return false;
   }
@@ -214,10 +218,10 @@ void SdlAudio::StopWhere(Pred pred, float fadeOut) {
     v.stopping = true;
     if (v.state.channel < 0) continue;
     // A paused channel would never finish its fade.
-    if (fadeOut > 0 && !Mix_Paused(v.state.channel)) {
-      Mix_FadeOutChannel(v.state.channel, Millis(fadeOut));
+    if (fadeOut > 0 && !Mix().Paused(v.state.channel)) {
+      Mix().FadeOutChannel(v.state.channel, Millis(fadeOut));
     } else {
-      Mix_HaltChannel(v.state.channel);
+      Mix().HaltChannel(v.state.channel);
       Forget(v);
     }
   }
@@ -226,7 +230,7 @@ void SdlAudio::StopWhere(Pred pred, float fadeOut) {
 
 void SdlAudio::ForgetFinished() {
   for (auto& v : voices_) {
-    if (v.state.channel >= 0 && !Mix_Playing(v.state.channel)) {
+    if (v.state.channel >= 0 && !Mix().Playing(v.state.channel)) {
       Forget(v);
       v.stopping = true;
     }
