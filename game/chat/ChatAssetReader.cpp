@@ -184,6 +184,11 @@ class Canonical {
     while (q < end_ && static_cast<unsigned char>(*q) >= 0x20 && *q != '\\' && *q != '"') ++q;
     return Close(q, out);
   }
+  // Nothing but JSON white space is left.
+  bool SpaceToEnd() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+    return p_ == end_;
+  }
 
  private:
   bool Close(const char* q, std::string* out) {
@@ -369,19 +374,58 @@ class Reader {
     return std::nullopt;
   }
 
-  bool FastLine(const char* p, Sheet1_DefaultConfig& l) {
-    Canonical c(p, text_.data() + text_.size());
+  bool CompactLine(Canonical& c, Sheet1_DefaultConfig& l) const {
     std::string* chat = options_.texts ? &l.Chat : nullptr;
     return c.Lit("{\"Id\":") && c.Int(l.Id) && c.Lit(",\"Chat\":\"") && c.Str(chat) && c.Lit(",\"IsPlayer\":") &&
            c.Bool(l.IsPlayer) && c.Lit(",\"IsLast\":") && c.Int(l.IsLast) && c.Lit(",\"Num\":") && c.Int(l.Num) &&
            c.Lit(",\"Index\":") && c.Int(l.Index) && c.Lit(",\"ChatType\":") && c.Int(l.ChatType) && c.Lit("}");
   }
 
-  bool FastHeader(const char* p, Sheet2_DefaultConfig& h) {
-    Canonical c(p, text_.data() + text_.size());
+  bool CompactHeader(Canonical& c, Sheet2_DefaultConfig& h) const {
     return c.Lit("{\"Id\":") && c.Int(h.Id) && c.Lit(",\"Tiltle\":\"") && c.Str(options_.texts ? &h.Tiltle : nullptr) &&
            c.Lit(",\"NPCName\":\"") && c.Str(options_.texts ? &h.NPCName : nullptr) && c.Lit(",\"NpcIcon\":") &&
            c.Int(h.NpcIcon) && c.Lit(",\"PlayerIcon\":") && c.Int(h.PlayerIcon) && c.Lit("}");
+  }
+
+  bool FastLine(const char* p, Sheet1_DefaultConfig& l) {
+    Canonical c(p, text_.data() + text_.size());
+    return CompactLine(c, l);
+  }
+
+  bool FastHeader(const char* p, Sheet2_DefaultConfig& h) {
+    Canonical c(p, text_.data() + text_.size());
+    return CompactHeader(c, h);
+  }
+
+  // A list's records as the content tool writes them, after its "[": "]" when
+  // empty, else each record on a line of its own and "\n  ]".
+  template <class Rec>
+  bool CompactRecords(Canonical& c, std::vector<Rec>& out, bool (Reader::*compact)(Canonical&, Rec&) const) const {
+    if (c.Lit("]")) return true;
+    do {
+      Rec rec;
+      if (!c.Lit("\n    ") || !(this->*compact)(c, rec)) return false;
+      out.push_back(std::move(rec));
+    } while (c.Lit(","));
+    return c.Lit("\n  ]");
+  }
+
+  // The whole asset in the exact layout WriteChatAsset gives it (and the
+  // level generator): read from its bytes with no JSON parser at all, which
+  // is both lists' records one after another. Anything else, nothing: the
+  // caller then parses the text.
+  std::optional<Chat_DataConfig> ReadCompact(std::string_view body) const {
+    if (!simdjson::validate_utf8(body.data(), body.size())) return std::nullopt;  // a full parse checks this too
+    Canonical c(body.data(), body.data() + body.size());
+    Chat_DataConfig config;
+    config.Sheet1_DefaultConfigList.reserve(body.size() / 100 + 16);
+    bool ok = c.Lit("{\n  \"Sheet1_DefaultConfigList\": [") &&
+              CompactRecords(c, config.Sheet1_DefaultConfigList, &Reader::CompactLine) &&
+              c.Lit(",\n  \"Sheet2_DefaultConfigList\": [") &&
+              CompactRecords(c, config.Sheet2_DefaultConfigList, &Reader::CompactHeader) && c.Lit("\n}") &&
+              c.SpaceToEnd();
+    if (!ok) return std::nullopt;
+    return config;
   }
 
   std::optional<std::string> Line(od::object rec, std::size_t index, Sheet1_DefaultConfig& l) {
@@ -470,6 +514,7 @@ class Reader {
   Chat_DataConfig Read() {
     std::string_view body = text_;
     if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // a UTF-8 byte order mark, as a full parse skips it
+    if (auto compact = ReadCompact(body)) return std::move(*compact);
     simdjson::padded_string copy;
     simdjson::padded_string_view view(body.data(), body.size(), body.size() + kChatAssetPadding);
     if (!options_.padded) {

@@ -31,6 +31,17 @@ TEST(Asset, CompactAndSpacedOutFormsGiveTheSameRecords) {
   std::string spaced = nlohmann::json::parse(compact).dump(2);  // members sorted by name, indented
   EXPECT_EQ(ParseChatAsset(compact, "a.json"), a);
   EXPECT_EQ(ParseChatAsset(spaced, "a.json"), a);
+  // The compact form with a byte that is not UTF-8, or a control character, in a text is no JSON either.
+  for (const char* odd : {"\xff", "\t"}) {
+    std::string broken = compact;
+    broken.insert(broken.find("你好"), odd);
+    try {
+      ParseChatAsset(broken, "a.json");
+      ADD_FAILURE() << "took a text with byte " << static_cast<int>(static_cast<unsigned char>(odd[0]));
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()).find("a.json: not valid JSON: parse error at line 3"), 0u) << e.what();
+    }
+  }
 }
 
 TEST(Asset, WithoutTextsTheShapeIsKeptAndTheTextsStillChecked) {
