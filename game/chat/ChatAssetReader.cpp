@@ -14,12 +14,14 @@
 #include <emmintrin.h>
 #endif
 
-// simdjson walks the structure (objects, arrays, keys) of the whole text at
-// once; each value we keep is checked here from its own bytes, and everything
-// unusual (escapes, fractions, wrong types, members we do not know) goes to
-// nlohmann, so that what is accepted and every message are those of a full
-// parse. A file that is not JSON is always diagnosed by nlohmann, with its line
-// and column, before any complaint about the records in it.
+// An asset in the exact layout the content tool writes (nearly every one) is
+// read from its bytes after one UTF-8 check. Any other text is walked by
+// simdjson, which finds the structure (objects, arrays, keys); each value we
+// keep is checked here from its own bytes, and everything unusual (escapes,
+// fractions, wrong types, members we do not know) goes to nlohmann, so that
+// what is accepted and every message are those of a full parse. A file that
+// is not JSON is always diagnosed by nlohmann, with its line and column,
+// before any complaint about the records in it.
 
 namespace {
 
@@ -388,12 +390,12 @@ class Reader {
   }
 
   bool FastLine(const char* p, Sheet1_DefaultConfig& l) {
-    Canonical c(p, text_.data() + text_.size());
+    Canonical c(p, parsed_.data() + parsed_.size());
     return CompactLine(c, l);
   }
 
   bool FastHeader(const char* p, Sheet2_DefaultConfig& h) {
-    Canonical c(p, text_.data() + text_.size());
+    Canonical c(p, parsed_.data() + parsed_.size());
     return CompactHeader(c, h);
   }
 
@@ -521,6 +523,7 @@ class Reader {
       copy = simdjson::padded_string(body);
       view = copy;
     }
+    parsed_ = std::string_view(view.data(), view.size());
     od::parser parser;
     od::document doc = Get(parser.iterate(view));
     od::json_type t = Get(doc.type());
@@ -555,6 +558,7 @@ class Reader {
   }
 
   std::string_view text_;
+  std::string_view parsed_;  // the bytes simdjson reads: text_ or its padded copy
   const std::string& file_;
   ChatAssetReadOptions options_;
   unsigned bad_ = 0;        // fields of the current record that cannot be read, by bit

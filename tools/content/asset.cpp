@@ -134,7 +134,8 @@ void CheckReadable(const std::filesystem::path& path) {
 // readable bytes: the pages come straight from the page cache, where reading
 // would first have to allocate and fill as many pages again. Empty when the
 // file cannot be mapped (not a regular file, too large, empty); the caller
-// then reads it.
+// then reads it. A file cut short by another program while it is mapped
+// would end the tool with SIGBUS; content files are not written that way.
 class MappedFile {
  public:
   explicit MappedFile(const std::filesystem::path& path) {
