@@ -145,7 +145,7 @@ void ChatUIpanel::OpenPanel() {
     GetMesBegin();
     Show(TiptoBegin.get(), false);
     TipMove(true);
-    Show(LoadingText.get(), false);
+    ShowTyping(false);
     Show(btn_MoreGame, BuildSetting::Instance().showMoreGame);
     auto& record = PlayerData::Instance().playerData;
     if (record._isFirstPlayGameAndLoadChatPanel) {
@@ -328,9 +328,9 @@ eng::Routine ChatUIpanel::WaitNpc(int Data) {
     Show(Btn_Select1, false);
     Show(Btn_Select2, false);
     for (auto* effect : {&Btn1_1, &Btn1_2, &Btn2_1, &Btn2_2}) Show(*effect, false);
-    Show(LoadingText.get(), true);
+    ShowTyping(true);
     co_await eng::Wait(2.0);
-    Show(LoadingText.get(), false);
+    ShowTyping(false);
     NPCChatInit();
     if (IsEnd) {
       co_await eng::Wait(2.0);
@@ -343,6 +343,16 @@ eng::Routine ChatUIpanel::WaitNpc(int Data) {
   } catch (const ChatContentError& e) {
     Abandon(e);
   }
+}
+
+void ChatUIpanel::ShowTyping(bool shown) {
+  eng::SceneObject* typing = LoadingText.get();
+  if (!typing) return;
+  Show(typing, shown);
+  if (!shown || typing->Parent() != &Contect->Object()) return;
+  // Where the answer's row will come: after every row, then in view like a row.
+  typing->GetTransform().SetSiblingIndex(static_cast<int>(typing->Parent()->Children().size()));
+  ChatView->ScrollToEnd();
 }
 
 void ChatUIpanel::InitPlayerChat(int index) { Player = Line(index); }

@@ -35,7 +35,7 @@ class ChatUIpanel : public BasePanel {
   eng::Ref<eng::Label> Level;
   eng::Ref<eng::Label> NpcName;
   eng::Ref<eng::Image> NpcIcon;
-  eng::Ref<eng::SceneObject> LoadingText;
+  eng::Ref<eng::SceneObject> LoadingText;  // the typing indicator: under Contect, it takes the next row's place
   eng::Ref<eng::Button> btn_MoreGame;
 
   // ---- cached when created ----
@@ -83,6 +83,8 @@ class ChatUIpanel : public BasePanel {
   void PlayerChoose();
   // One button placed low, or two with the first placed high; texts marked.
   void LayOutReplies(const Sheet1_DefaultConfig& first, const Sheet1_DefaultConfig* second);
+  // The typing indicator; one placed among the rows shows below the last of them.
+  void ShowTyping(bool shown);
   void InitPlayerChat(int index);
   void CheckLast(bool IsWin);
   void InitChatModule(bool IsPlayer);

@@ -79,7 +79,8 @@ TEST(ChatOpening, ReopeningStartsWithoutRowsAndWithTheContainerBack) {
   chat.Contect->SetLocalPosition({0, 600, 0});  // as after a long conversation
   chat.ClosePanel();
   EXPECT_TRUE(chat._chatMessages.empty());
-  EXPECT_EQ(chat.Contect->Object().Children().size(), 0u);
+  for (const auto& child : chat.Contect->Object().Children())
+    EXPECT_EQ(child->GetComponent<ChatMessage>(), nullptr) << child->Name() << " is a row left behind";
   chat.OpenPanel();
   EXPECT_EQ(chat.Time, 0);
   EXPECT_TRUE(chat.FristInit);
@@ -209,6 +210,54 @@ TEST(ChatRows, TheNewestRowStaysInViewAboveTheReplies) {
   }
   EXPECT_EQ(Rows(chat).size(), 13u);
   EXPECT_GT(view.MaxOffset(), 0) << "the level is longer than the view";
+}
+
+// While the NPC types, its indicator stands where the answer's row then
+// comes: under the last row, in the NPC's bubble column, and in view however
+// long the conversation is (the long level outgrows the view by its fourth turn).
+TEST(ChatRows, TheTypingIndicatorStandsWhereTheAnswerComes) {
+  struct Case {
+    const char* content;
+    std::vector<int> buttons;
+  } cases[] = {{LIECHAT_TEST_CONTENT, {1, 2, 1}}, {LIECHAT_LONG_CONTENT, {1, 1, 1, 1, 1, 1}}};
+  for (const Case& c : cases) {
+    GameRun run(1, c.content);
+    ChatUIpanel& chat = run.Chat();
+    run.BeginChat();
+    ASSERT_TRUE(chat.LoadingText);
+    eng::SceneObject& typing = *chat.LoadingText;
+    const float spacing = chat.Contect->Object().GetComponent<eng::VerticalStack>()->spacing;
+    eng::ui::Rect view = RectOf(*chat.ChatView);
+    const float p = 0.01f;
+    for (std::size_t turn = 0; turn < c.buttons.size(); ++turn) {
+      std::string what = std::string(c.content) + ", turn " + std::to_string(turn + 1);
+      run.Click(c.buttons[turn] == 1 ? *chat.Btn_Select1 : *chat.Btn_Select2);
+      EXPECT_FALSE(typing.ActiveSelf()) << what << ": not before the reply's row";
+      run.Run(0.35f);
+      ASSERT_TRUE(typing.ActiveSelf()) << what;
+      auto rows = Rows(chat);
+      ChatMessage& reply = *rows.back();
+      ASSERT_TRUE(reply.Player->ActiveSelf()) << what;
+      eng::ui::Rect shown = eng::ui::WorldRect(typing), last = RectOf(*reply.GetComponent<eng::RectSize>());
+      EXPECT_NEAR(Bottom(last) - Top(shown), spacing, p) << what << ": right under the last row";
+      EXPECT_NEAR(Left(shown), Left(RectOf(*rows.front()->NpcChatBg)), p) << what << ": in the NPC's bubble column";
+      EXPECT_GT(Left(shown), Right(RectOf(*rows.front()->IconNpc))) << what << ": after the avatar column";
+      EXPECT_GE(Bottom(shown), Bottom(view)) << what << ": in view";
+      EXPECT_LE(Top(shown), Top(view)) << what << ": in view";
+      // The answer's row takes the indicator's place in the conversation.
+      float typingTop = Top(shown) - chat.Contect->Position().y;
+      run.Run(2.0f);
+      EXPECT_FALSE(typing.ActiveSelf()) << what;
+      ASSERT_EQ(Rows(chat).size(), rows.size() + 1) << what;
+      ChatMessage& answer = *Rows(chat).back();
+      EXPECT_NEAR(Top(RectOf(*answer.GetComponent<eng::RectSize>())) - chat.Contect->Position().y, typingTop, p)
+          << what;
+      run.Run(1.0f);
+    }
+    if (std::string(c.content) == LIECHAT_LONG_CONTENT) {
+      EXPECT_GT(chat.ChatView->MaxOffset(), 0) << "the level is longer than the view";
+    }
+  }
 }
 
 TEST(ChatEnding, TheLevelGrowsOnlyAfterTheWinPanelOpened) {

@@ -60,6 +60,8 @@ const Golden kGoldens[] = {
     {"start", "recording", "", "wait 0.5\n"},
     {"chat_tip", "recording", "", "wait 4.5\n"},
     {"chat_rows", "recording", "", kToTheChoice},
+    // The NPC typing its answer: the indicator under the reply just sent.
+    {"chat_typing", "recording", "", "wait 4.5\ntap\nwait 1\nclick ChatUIpanel/Btn_Select1\nwait 1\n"},
     {"level_select_9", "recording", kRich, "wait 3.5\n"},
     {"win_panel", "desktop", "", kWon},
     {"result_hearts_flying", "recording", "",
