@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/log.h"
 #include "engine/base/resources.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/ui/widgets.h"
@@ -202,6 +203,30 @@ TEST_F(Gallery, LetterboxBarsStayBlack) {
         << "x " << x;
   }
   EXPECT_TRUE(Near(At(p, {-340, -150}), {255, 255, 255})) << "the part of the image on the screen is drawn";
+}
+
+// A sprite file cut short (a PNG read a strip at a time fails part way) is
+// not drawn at all, and the picture says so once.
+TEST_F(Gallery, ASpriteCutShortDrawsNothingAndSaysSo) {
+  auto overlay = kOut / "cut-sprite";
+  std::filesystem::create_directories(overlay / "Sprites");
+  std::filesystem::copy_file(kFixtures / "Sprites" / "frame.png", overlay / "Sprites" / "cut.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::resize_file(overlay / "Sprites" / "cut.png",
+                               std::filesystem::file_size(overlay / "Sprites" / "cut.png") * 2 / 3);
+  eng::Resources::AddOverlay(overlay);
+  Rgb before = At(Draw(720, 1280), {-150, -400});
+  eng::SceneObject& o = engine.GetWorld().CreateObject("Cut");
+  o.GetTransform().SetLocalPosition({0, -400, 0});
+  o.AddComponent<eng::RectSize>().size = {320, 160};
+  o.AddComponent<eng::Image>().sprite = eng::Sprite{"Sprites/cut.png"};
+  eng::LogCapture log;
+  Picture p = Draw(720, 1280);
+  eng::Resources::ClearOverlays();
+  EXPECT_TRUE(Near(At(p, {-150, -400}), before, 0)) << "nothing drawn where the sprite would be";
+  int warnings = 0;
+  for (const auto& line : log.Lines()) warnings += line.text.find("sprite Sprites/cut.png cannot be read") == 0;
+  EXPECT_EQ(warnings, 1);
 }
 
 }  // namespace
