@@ -22,9 +22,9 @@ constexpr int kChannels = 32;
 
 // ALSA writes a line to stderr for every step of every device it fails to
 // open (eight or nine on a machine without sound); the one line saying the
-// game plays without sound is enough. SDL loads ALSA itself when it probes
-// its drivers: the same library, loaded here first only while the device is
-// opened, takes a handler that drops those lines. Headless runs never load it.
+// game plays without sound is enough. SDL links ALSA and calls it when it
+// probes its drivers: while the device is opened, and only then, ALSA's error
+// handler drops those lines.
 class QuietAlsa {
  public:
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
