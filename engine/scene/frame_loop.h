@@ -2,7 +2,8 @@
 // The frame loop. One frame runs these stages, always in this order:
 //
 //   1. host messages   queued from any thread, delivered in arrival order
-//   2. input           this frame's raw events applied; UI clicks dispatched
+//   2. input           this frame's raw events applied; UI clicks dispatched (the
+//                      back key first, to a shown window's back button)
 //   3. pending hooks   first-activation hooks queued since the last frame
 //   4. frame ticks     OnFrame of every started, enabled component of an active object
 //   5. routines        waiting routines whose wait has run out

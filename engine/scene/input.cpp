@@ -62,6 +62,8 @@ void Input::BeginFrame() {
   queued_ = std::move(later);
 }
 
+void Input::Take(Key key) { std::erase(keysDown_, key); }
+
 bool Input::KeyDown(Key key) const { return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end(); }
 
 }  // namespace eng

@@ -38,6 +38,9 @@ class Input {
   void BeginFrame();
 
   bool KeyDown(Key key) const;
+  // The key was answered (the back key closed a window): KeyDown reads false
+  // for it during the rest of the frame, so nothing else acts on it too.
+  void Take(Key key);
   bool MouseButtonDown(int button) const { return button == 0 && mouseDown_; }
   bool MouseButtonUp(int button) const { return button == 0 && mouseUp_; }
   bool MouseButton(int button) const { return button == 0 && mouseHeld_; }

@@ -137,7 +137,15 @@ void Step(PointerState& s, bool down, bool up, bool heldAfter, bool canceled, Ve
 
 bool Over(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }
 
-void Dispatch(const Input& input, DispatchState& state) {
+void Dispatch(Input& input, DispatchState& state) {
+  // A window shown over the game closes first; the game's own handling of
+  // the key (the host's exit screen) sees it only when none is open.
+  if (input.KeyDown(Key::Back)) {
+    if (Button* close = ui::BackKeyButton()) {
+      input.Take(Key::Back);
+      close->Click();
+    }
+  }
   const Touch* t0 = nullptr;
   for (const auto& t : input.Touches()) {
     if (t.fingerId == 0) t0 = &t;
@@ -220,7 +228,9 @@ void Label::Describe(TypeBuilder<Label>& t) {
       .Field("raycastTarget", &Label::raycastTarget);
 }
 
-void Button::Describe(TypeBuilder<Button>& t) { t.Field("interactable", &Button::interactable); }
+void Button::Describe(TypeBuilder<Button>& t) {
+  t.Field("interactable", &Button::interactable).Field("backKey", &Button::backKey);
+}
 
 void AlphaGroup::Describe(TypeBuilder<AlphaGroup>& t) {
   t.Field("alpha", &AlphaGroup::alpha).Field("blocksRaycasts", &AlphaGroup::blocksRaycasts);
@@ -438,6 +448,17 @@ SceneObject* FindByPath(std::string_view pattern, bool includeHidden) {
     if (SceneObject* found = FindIn(*root, parts, includeHidden)) return found;
   }
   return nullptr;
+}
+
+Button* BackKeyButton() {
+  Button* top = nullptr;
+  Engine::Current().GetWorld().ForEachObject(
+      [&](SceneObject& o) {
+        auto* b = o.GetComponent<Button>();
+        if (b && b->backKey && WhyClickIgnored(o) == ClickRefusal::None) top = b;
+      },
+      false);
+  return top;
 }
 
 Vec2 ClickPoint(const SceneObject& object) {

@@ -108,6 +108,10 @@ class Button : public Component {
   static void Describe(TypeBuilder<Button>& t);
 
   bool interactable = true;
+  // The back key clicks this button while a press at its centre would (the
+  // close button of a window): the topmost such button takes the key, which
+  // then reaches nothing else in that frame.
+  bool backKey = false;
 
  private:
   std::vector<Listener> listeners_;
@@ -180,7 +184,7 @@ struct Rect {
 // Registers the widget types with the component registry.
 void RegisterWidgets();
 // Adds the input-stage event dispatch (press and release on the same button =
-// click) and a late-stage pass that lays out changed labels and the vertical
+// click; the back key to the topmost reachable backKey button) and a late-stage pass that lays out changed labels and the vertical
 // stacks. Once per engine. Mouse button 0 and touch 0 are one primary pointer
 // (a frontend may send both for one press); other fingers are pointers of their own.
 void Install(Engine& engine);
@@ -227,6 +231,11 @@ enum class ClickRefusal {
 std::string_view ClickRefusalText(ClickRefusal refusal);
 ClickRefusal WhyClickIgnored(const SceneObject& object);
 ClickRefusal WhyClickIgnored(std::string_view pattern);
+
+// The button the back key would click now: the last in draw order of the
+// backKey buttons that a press at their centre would reach; nullptr when
+// none is, and the key goes on to the frame ticks.
+Button* BackKeyButton();
 
 }  // namespace ui
 }  // namespace eng

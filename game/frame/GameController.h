@@ -3,7 +3,7 @@
 
 // The game scene's controller: loads the chat tables, ends a challenge that a
 // killed run left set, counts play time, sends the back key to the host's
-// exit screen and saves the player record whenever the app loses or regains
+// exit screen (when no window of ours took it first) and saves the player record whenever the app loses or regains
 // focus and when it quits.
 class GameController : public eng::Component {
  public:

@@ -342,6 +342,90 @@ TEST_F(Ui, AThrowingListenerIsLoggedAndTheNextOneStillRuns) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "listener broke"));
 }
 
+// ---- the back key ----
+
+// What the game's own back handling sees: the key in its frame tick.
+class BackWatcher : public Component {
+ public:
+  int seen = 0;
+  void OnFrame(float) override {
+    if (Engine::Current().GetInput().KeyDown(Key::Back)) ++seen;
+  }
+};
+
+// Two windows over a game, each closed by its back button: the back key
+// closes the upper one, then the lower one, and only then reaches the game.
+TEST_F(Ui, TheBackKeyClosesTheTopmostWindowBeforeTheGameSeesIt) {
+  BackWatcher& game = world().CreateObject("Game").AddComponent<BackWatcher>();
+  std::vector<std::string> closed;
+  auto window = [&](const char* name, Vec2 closeAt) -> SceneObject& {
+    SceneObject& w = Box(name, nullptr, {0, 0}, {600, 800});
+    Button& close = Box("Btn_Close", &w, closeAt, {100, 60}).AddComponent<Button>();
+    close.backKey = true;
+    close.AddClickListener([&closed, &w] {
+      closed.push_back(w.Name());
+      w.SetActive(false);
+    });
+    return w;
+  };
+  window("Lower", {0, 300});
+  window("Upper", {0, -300});
+  auto back = [&] {
+    engine.GetInput().Queue({InputEvent::Kind::KeyDown, Key::Back, {}, 0});
+    engine.RunFrame(1.0f / 60);
+  };
+  back();
+  EXPECT_EQ(closed, (std::vector<std::string>{"Upper"}));
+  EXPECT_EQ(game.seen, 0) << "the key was taken by the window";
+  back();
+  EXPECT_EQ(closed, (std::vector<std::string>{"Upper", "Lower"}));
+  EXPECT_EQ(game.seen, 0);
+  back();
+  EXPECT_EQ(closed.size(), 2u);
+  EXPECT_EQ(game.seen, 1) << "nothing open: the game has the key";
+}
+
+// A back button that a press could not reach now is passed over for one
+// drawn below it that a press could, or for the game when there is none.
+TEST_F(Ui, TheBackKeyPassesOverABackButtonThatCannotBeClicked) {
+  struct Case {
+    const char* what;
+    void (*spoil)(World& world, SceneObject& button);
+  } cases[] = {
+      {"not interactable", [](World&, SceneObject& o) { o.GetComponent<Button>()->SetInteractable(false); }},
+      {"switched off", [](World&, SceneObject& o) { o.GetComponent<Button>()->SetEnabled(false); }},
+      {"its window hidden", [](World&, SceneObject& o) { o.Parent()->SetActive(false); }},
+      {"not a back button", [](World&, SceneObject& o) { o.GetComponent<Button>()->backKey = false; }},
+      {"covered", [](World& world, SceneObject& o) {
+         SceneObject& mask = world.CreateObject("Mask");
+         mask.GetTransform().SetLocalPosition(o.GetTransform().Position());
+         mask.AddComponent<RectSize>().size = {120, 80};
+         mask.AddComponent<Image>();
+       }},
+  };
+  for (const auto& c : cases) {
+    for (bool lowerToo : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (lowerToo ? ", another window shown" : ", alone"));
+      int lowerClicks = 0, upperClicks = 0;
+      BackWatcher& game = world().CreateObject("Game").AddComponent<BackWatcher>();
+      // Drawn earlier, but not under the upper window: a press could reach its button.
+      SceneObject& lower = Box("Lower", nullptr, {0, 500}, {600, 200});
+      CountingButton(Box("Btn_Close", &lower, {0, 0}, {100, 60}), lowerClicks).backKey = true;
+      lower.SetActive(lowerToo);
+      SceneObject& upper = Box("Upper", nullptr, {0, 0}, {600, 800});
+      SceneObject& close = Box("Btn_Close", &upper, {0, -300}, {100, 60});
+      CountingButton(close, upperClicks).backKey = true;
+      c.spoil(world(), close);
+      engine.GetInput().Queue({InputEvent::Kind::KeyDown, Key::Back, {}, 0});
+      engine.RunFrame(1.0f / 60);
+      EXPECT_EQ(upperClicks, 0);
+      EXPECT_EQ(lowerClicks, lowerToo ? 1 : 0);
+      EXPECT_EQ(game.seen, lowerToo ? 0 : 1);
+      for (SceneObject* root : world().Roots()) world().Destroy(*root);
+    }
+  }
+}
+
 // ---- clicking by path ----
 
 TEST_F(Ui, FindByPathMatchesAncestorsInOrderAmongShownObjects) {
@@ -431,7 +515,9 @@ TEST_F(Ui, CloneCopiesEveryWidgetField) {
   label.shadowOffset = {1, -3};
   label.fitToText = true;
   label.raycastTarget = true;
-  root.AddComponent<Button>().interactable = false;
+  Button& button = root.AddComponent<Button>();
+  button.interactable = false;
+  button.backKey = true;
   AlphaGroup& group = root.AddComponent<AlphaGroup>();
   group.alpha = 0.3f;
   group.blocksRaycasts = false;
@@ -453,7 +539,7 @@ TEST_F(Ui, CloneCopiesEveryWidgetField) {
       {"Label",
        {"text", "fontSize", "color", "wrapWidth", "keepTail", "align", "shadowColor", "shadowOffset", "fitToText",
         "raycastTarget"}},
-      {"Button", {"interactable"}},
+      {"Button", {"interactable", "backKey"}},
       {"AlphaGroup", {"alpha", "blocksRaycasts"}},
       {"ParticleEffect", {"duration", "color"}},
       {"VerticalStack", {"spacing", "paddingTop", "paddingBottom"}},

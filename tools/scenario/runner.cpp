@@ -130,6 +130,9 @@ void Runner::Execute(const Command& c) {
     }
     Frame(step_);
   } else if (c.name == "key") {
+    // Like a tap's line: what the key reaches, a window's back button or the game.
+    eng::Button* closes = eng::ui::BackKeyButton();
+    transcript_.WriteWithNextFrame("input", closes ? "key back " + closes->Object().Path() : std::string("key back"));
     FlushRelease();
     engine.GetInput().Queue({eng::InputEvent::Kind::KeyDown, eng::Key::Back, {}, 0});
     Frame(step_);
