@@ -150,6 +150,32 @@ void MarkBreaks(std::string_view paragraph, std::vector<Char>& chars) {
   for (std::size_t i = 1; i < chars.size(); ++i) chars[i].canBreakBefore = at[chars[i].offset];
 }
 
+// The closing bracket of a name in lenticular brackets, or 0.
+char32_t NameCloser(char32_t cp) {
+  if (cp == U'\u3010') return U'\u3011';  // 【】
+  if (cp == U'\u3016') return U'\u3017';  // 〖〗
+  return 0;
+}
+
+// A name in lenticular brackets (a speaker's, as in 【爸爸】) stays on one
+// line when one can hold it. ICU keeps the brackets on the name's first and
+// last characters but would still break between those characters.
+void KeepBracketedNamesWhole(std::vector<Char>& chars, float wrap) {
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    char32_t closer = NameCloser(chars[i].cp);
+    if (!closer) continue;
+    float width = chars[i].advance;
+    std::size_t j = i + 1;
+    for (; j < chars.size() && chars[j].cp != closer && !NameCloser(chars[j].cp); ++j) width += chars[j].advance;
+    if (j == chars.size() || chars[j].cp != closer) continue;  // not closed before the paragraph ends or another opens
+    width += chars[j].advance;
+    if (width <= wrap) {
+      for (std::size_t k = i + 1; k <= j; ++k) chars[k].canBreakBefore = false;
+    }
+    i = j;
+  }
+}
+
 // Appends the line made of chars[begin, end) of the paragraph.
 void EmitLine(TextLayout& out, std::string_view paragraph, const std::vector<Char>& chars, std::size_t begin,
               std::size_t end, bool trimHanging) {
@@ -182,6 +208,7 @@ void LayoutParagraph(TextLayout& out, std::string_view paragraph, float wrap, in
     return;
   }
   MarkBreaks(paragraph, chars);
+  KeepBracketedNamesWhole(chars, wrap);
   if (keepTail > 0) {
     std::size_t glued = std::min(chars.size(), static_cast<std::size_t>(keepTail));
     for (std::size_t i = chars.size() - glued; i < chars.size(); ++i) chars[i].canBreakBefore = false;

@@ -2,7 +2,9 @@
 // The engine's own text layout. Headless runs and the window measure text the
 // same way: advances come from the game's CJK font through FreeType, line
 // breaks from ICU's line-break rules (which know that Chinese breaks between
-// characters but never before "，" or "。"). A renderer draws the lines it is
+// characters but never before "，" or "。"), except inside a name in
+// lenticular brackets (【爸爸】, 〖…〗), which stays on one line whenever one
+// line can hold it. A renderer draws the lines it is
 // given, glyph by glyph, and never re-breaks them.
 //
 // Layout coordinates: units are the label's local units (reference pixels at

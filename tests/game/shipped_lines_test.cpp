@@ -12,6 +12,16 @@
 
 namespace {
 
+// The line of a layout that opens a speaker's name in 【】 and ends before
+// closing it; "" when every such name stays on one line.
+std::string SplitName(const eng::TextLayout& layout) {
+  for (const auto& line : layout.lines) {
+    std::size_t open = line.text.rfind("【");
+    if (open != std::string::npos && line.text.find("】", open) == std::string::npos) return line.text;
+  }
+  return "";
+}
+
 TEST(ShippedLines, FitTheChatViewAndTheReplyButtons) {
   GameRun run(1, LIECHAT_SHIPPED_CONTENT);
   ChatUIpanel& chat = run.Chat();
@@ -31,11 +41,13 @@ TEST(ShippedLines, FitTheChatViewAndTheReplyButtons) {
     label.SetText(line.Chat);
     float bubble = ChatUIpanel::BubbleSize(label.MeasuredSize(), row.padding).y;
     EXPECT_LE(bubble, view) << "line " << id << " needs a bubble " << bubble << " high: " << line.Chat;
+    EXPECT_EQ(SplitName(label.Layout()), "") << "line " << id << " breaks inside a name: " << line.Chat;
     if (!line.IsPlayer && (line.IsLast == 1 || line.IsLast == 2)) {
       // The end card quotes it with the NPC's name, as EndingQuote writes it.
       std::string name = line.Chat.starts_with("【") ? "" : headers.at(id / 100).NPCName + "：";
       quote.SetText(name + "“" + line.Chat + "”");
       EXPECT_LE(quote.MeasuredSize().y, quoteArea) << "ending " << id << " does not fit the card: " << line.Chat;
+      EXPECT_EQ(SplitName(quote.Layout()), "") << "ending " << id << " breaks inside a name: " << line.Chat;
     }
     if (!line.IsPlayer) continue;
     Sheet1_DefaultConfig lie = line;

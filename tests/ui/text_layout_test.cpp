@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace eng {
 namespace {
@@ -160,6 +161,43 @@ TEST(TextLayout, KeepTailKeepsTheEndOnOneLineWithTheCharacterBeforeIt) {
   TextLayout tight = LayoutText("一二三四五六", {32, 70, TextAlign::Left, 4});
   for (const auto& line : tight.lines) EXPECT_LE(line.width, 70 + 1e-3f) << line.text;
   EXPECT_EQ(Joined(tight), "一二三四五六");
+}
+
+// A speaker's name in 【】 stays on one line: where it would not fit at the
+// end of one, the whole name starts the next. ICU alone would break inside
+// it (between two ideographs) as long as each bracket keeps a character.
+TEST(TextLayout, ABracketedNameStaysOnOneLine) {
+  const float wrap = 320;  // ten ideographs at 32
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // 【爸 would end the first line
+      {"一二三四五六七八【爸爸】说得对", {"一二三四五六七八", "【爸爸】说得对"}},
+      // 【爸爸 would: the name is three characters
+      {"一二三四五六七【爸爸爸】好", {"一二三四五六七", "【爸爸爸】好"}},
+      // after an opening quote, which stays with the name
+      {"一二三四五六七“【妈妈】别说了”", {"一二三四五六七", "“【妈妈】别说了”"}},
+      // a name that fits where it stands is left alone
+      {"一二三四五六【爸爸】说得对", {"一二三四五六【爸爸】", "说得对"}},
+      // on a later line, and the other kind of lenticular bracket
+      {"一二三四五六七八九十一二三四五六七〖站长〗到", {"一二三四五六七八九十", "一二三四五六七", "〖站长〗到"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextLayout layout = LayoutText(c.text, {32, wrap});
+    std::vector<std::string> got;
+    for (const auto& line : layout.lines) got.push_back(line.text);
+    EXPECT_EQ(got, c.lines);
+  }
+  // Too long for any line, or never closed: broken as any text, within the width.
+  for (std::string text : {"一二【一二三四五六七八九十一】三", "一二三四五六七八【爸爸说得对，一二三四五六七八九十"}) {
+    SCOPED_TRACE(text);
+    TextLayout layout = LayoutText(text, {32, wrap});
+    EXPECT_EQ(Joined(layout), text);
+    EXPECT_GE(layout.lines.size(), 2u);
+    for (const auto& line : layout.lines) EXPECT_LE(line.width, wrap + 1e-3f) << line.text;
+  }
 }
 
 TEST(TextLayout, GlyphsMapBackToTheLineText) {
