@@ -19,29 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "../scenarios/check_text.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using scenario_check::Lines;
+using scenario_check::Quote;
+using scenario_check::ReadFile;
 
 // "12.250 host com.ad.AdCall#showAd(...)" -> "com.ad.AdCall#showAd(...)"; other lines and field reads: empty.
 std::string HostCall(const std::string& line) {
