@@ -17,6 +17,8 @@ constexpr Color kGrey{0.45f, 0.48f, 0.55f, 1};
 constexpr Color kWhite{1, 1, 1, 1};
 
 const char* const kSprites = "Sprites/host/";
+// The spot of the large native card the game shows on a timer, over any panel.
+constexpr std::string_view kLoopSpot = "LoopNativeL";
 
 std::string Sprite(const char* name) { return std::string(kSprites) + name; }
 
@@ -207,7 +209,12 @@ FakeAd& Screens::Ad(const AdKind& kind, const std::string& spot, float seconds, 
     case AdForm::LargeCard: {
       bool large = kind.form == AdForm::LargeCard;
       Vec2 size = large ? Vec2{660, 300} : Vec2{620, 230};
-      SceneObject& o = Picture(layer, std::string(kind.name), {0, large ? -485.0f : -520.0f}, size,
+      // A card asked for by a panel sits in the room that panel leaves under
+      // its own card. The timed loop comes over whatever is up, the chat
+      // included, whose reply buttons fill the bottom: it takes the top,
+      // over the header, where it hides nothing the player must press.
+      float y = !large ? -520.0f : spot == kLoopSpot ? 490.0f : -485.0f;
+      SceneObject& o = Picture(layer, std::string(kind.name), {0, y}, size,
                                Sprite(large ? "card_large.png" : "card_medium.png"));
       start(o);
       auto& t = o.GetTransform();

@@ -71,6 +71,8 @@ const Golden kGoldens[] = {
     {"rewarded_video", "desktop", kPoor,
      "wait 3.5\nclick LevelPanel/LevelButton1\nclick TurnLevelPanel/Btn_Continue\nwait 5\n"},
     {"exit_dialog", "desktop", kRich, "wait 3.5\nkey back\nwait 0.5\n"},
+    // The timed large native card over the chat: at the top, the replies free.
+    {"chat_loop_native", "desktop", "", std::string(kToTheChoice) + "wait 28\n"},
 };
 
 // Half size, each pixel the mean of four: small files, and a little
