@@ -10,7 +10,7 @@ enum class AdForm {
   Interstitial,  // full screen image, a short countdown, a close button
   Strip,         // a strip along the bottom edge (banner, small native)
   MediumCard,    // a card above the bottom edge
-  LargeCard,
+  LargeCard,     // under a panel's card, or at the top when the game shows it on its timer
 };
 
 struct AdKind {
