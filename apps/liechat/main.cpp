@@ -254,6 +254,9 @@ int RunWindowed(const AppOptions&) {
 
 int main(int argc, char** argv) {
   CLI::App cli{"liechat - a chat puzzle game: tell the truth, or lie"};
+  cli.footer(
+      "Without options the game opens in a window with the desktop host (fake ads, nothing leaves the machine).\n"
+      "Scenario files: docs/scenarios.md.");
   AppOptions options;
   std::vector<std::string> overlays;
   std::string seed;
@@ -261,23 +264,26 @@ int main(int argc, char** argv) {
   cli.add_option("--data-dir", options.dataDir,
                  "the folder of the save file and preferences (default $XDG_DATA_HOME/liechat)")
       ->type_name("DIR");
-  cli.add_flag("--headless", options.headless, "no window, no audio device, virtual clock, recording host");
+  cli.add_flag("--headless", options.headless, "no window, no audio device, virtual clock, recording host (unless --host)");
   auto* script = cli.add_option("--script", "drive the game from a scenario file (- = stdin); implies --headless")
                      ->type_name("FILE");
   auto* transcript = cli.add_option("--transcript",
                                     "where the transcript goes (default: standard output when headless, none in a window)")
                          ->type_name("FILE");
   auto* seedOption = cli.add_option("--seed", seed, "seed of the game's random numbers (0 to 18446744073709551615)")
-                         ->check(CLI::Validator(CheckSeed, "N"));
-  auto* screenshot = cli.add_option("--screenshot", "after the scenario, draw the scene into this PNG file")
+                         ->type_name("N")
+                         ->check(CLI::Validator(CheckSeed, ""));
+  auto* screenshot = cli.add_option("--screenshot", "with --script: after the scenario, draw the scene into this PNG file")
                          ->type_name("FILE");
   auto* hostOption =
       cli.add_option("--host", options.host,
                      "which host answers the game: desktop (fake ads, host screens; the window's default), "
-                     "recording (records and answers defaults; the default headless) or jni (a JVM)")
+                     "recording (records and answers defaults; the default headless) or jni (a JVM made in the process)")
+          ->type_name("HOST")
           ->check(CLI::IsMember({"recording", "desktop", "jni"}));
   cli.add_option("--host-set", options.hostSettings,
-                 "a settings message the desktop host sends to PlatformSetting at start (repeatable)")
+                 "a settings message the desktop host sends to PlatformSetting at start "
+                 "(repeatable; also read from host-settings.json in the data folder)")
       ->type_name("MESSAGE=ARG");
   cli.add_flag("--window", options.window, "with --script: draw the scenario's frames in a window as they run");
   std::string classPath;
@@ -291,7 +297,12 @@ int main(int argc, char** argv) {
   auto* jvmActivity = cli.add_option("--jvm-activity", options.jvm.activity,
                                      "with --host jni: the static field that holds the host activity")
                           ->type_name("CLASS.FIELD");
-  CLI11_PARSE(cli, argc, argv);
+  // A command line it cannot take ends with status 2, as every other usage error does.
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e) == 0 ? 0 : 2;
+  }
   if (!*hostOption) options.host = options.headless || *script ? "recording" : "desktop";
   for (std::size_t at = 0; !classPath.empty() && at <= classPath.size();) {
     std::size_t end = std::min(classPath.find(':', at), classPath.size());

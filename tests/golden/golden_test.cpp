@@ -110,6 +110,14 @@ TEST_P(Goldens, MatchTheirPicture) {
 
   fs::path reference = kDir / "pictures" / (g.name + ".png");
   if (std::getenv("LIECHAT_UPDATE_GOLDEN")) {
+    // The same pixels keep their file, so a redraw changes only what changed.
+    bool same = false;
+    try {
+      front::Picture old = front::LoadPng(reference);
+      same = old.width == got.width && old.height == got.height && old.rgba == got.rgba;
+    } catch (const std::exception&) {
+    }
+    if (same) GTEST_SKIP() << "unchanged " << reference;
     fs::create_directories(reference.parent_path());
     front::SavePng(got, reference);
     GTEST_SKIP() << "wrote " << reference;
