@@ -160,29 +160,30 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   int level = 0;
 
   auto* compile = app.add_subcommand("compile", "compile every *.chat in LEVELS_DIR (name order) into a chat asset");
-  compile->add_option("LEVELS_DIR", levels)->required();
-  compile->add_option("OUT", outPath, "the chat asset to write")->required();
+  compile->add_option("LEVELS_DIR", levels, "a folder of *.chat level files")->required()->type_name("");
+  compile->add_option("OUT", outPath, "the chat asset to write")->required()->type_name("");
 
   auto* decompile = app.add_subcommand("decompile", "write a chat asset back as level files");
-  decompile->add_option("CHAT", chat)->required();
-  decompile->add_option("OUT_DIR", dir)->required();
+  decompile->add_option("CHAT", chat, "a compiled chat asset (content/AssetConfig/Chat.json)")->required()->type_name("");
+  decompile->add_option("OUT_DIR", dir, "where the level files go (NN.chat, one a level)")->required()->type_name("");
   decompile->add_flag("--force", force, "replace .chat files already in OUT_DIR");
 
   auto* lint = app.add_subcommand("lint", "check a chat asset against the chat walk's rules");
-  lint->add_option("CHAT", chat)->required();
-  lint->add_option("--sprites", sprites, "LevelConfigData.json (default: ../ConfigData/ beside the asset's folder)");
+  lint->add_option("CHAT", chat, "a compiled chat asset (content/AssetConfig/Chat.json)")->required()->type_name("");
+  lint->add_option("--sprites", sprites, "LevelConfigData.json (default: ../ConfigData/ beside the asset's folder)")
+      ->type_name("FILE");
 
   auto* graph = app.add_subcommand("graph", "print a level as Graphviz DOT");
-  graph->add_option("CHAT", chat)->required();
-  graph->add_option("LEVEL", level)->required();
-  graph->add_option("--svg", svg, "also render an SVG with dot");
+  graph->add_option("CHAT", chat, "a compiled chat asset (content/AssetConfig/Chat.json)")->required()->type_name("");
+  graph->add_option("LEVEL", level, "the level's number, from 1")->required()->type_name("");
+  graph->add_option("--svg", svg, "also render an SVG with dot")->type_name("FILE");
 
   auto* stats = app.add_subcommand("stats", "decisions and paths per level");
-  stats->add_option("CHAT", chat)->required();
+  stats->add_option("CHAT", chat, "a compiled chat asset (content/AssetConfig/Chat.json)")->required()->type_name("");
 
   auto* check = app.add_subcommand("check", "fail when CHAT is not what LEVELS_DIR compiles to");
-  check->add_option("LEVELS_DIR", levels)->required();
-  check->add_option("CHAT", chat)->required();
+  check->add_option("LEVELS_DIR", levels, "a folder of *.chat level files")->required()->type_name("");
+  check->add_option("CHAT", chat, "a compiled chat asset (content/AssetConfig/Chat.json)")->required()->type_name("");
 
   try {
     app.parse(argc, argv);
