@@ -1,20 +1,8 @@
 #include "engine/java/observed_backend.h"
 
-#include <fmt/format.h>
+#include "engine/java/call_line.h"
 
 namespace java {
-namespace {
-
-std::string Args(const std::vector<Value>& args) {
-  std::string out;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (i) out += ',';
-    out += args[i].ToJson();
-  }
-  return out;
-}
-
-}  // namespace
 
 ObservedBackend::~ObservedBackend() {
   if (CurrentBackend() == this) SetBackend(nullptr);
@@ -43,23 +31,23 @@ void ObservedBackend::Report(const std::string& line) {
 
 Value ObservedBackend::CallStatic(const std::string& className, const std::string& method,
                                   const std::vector<Value>& args, Type result) {
-  Report(fmt::format("{}::{}({})", className, method, Args(args)));
+  Report(StaticCallLine(className, method, args));
   return inner_.CallStatic(className, method, args, result);
 }
 
 Value ObservedBackend::CallInstance(const Object& target, const std::string& method, const std::vector<Value>& args,
                                     Type result) {
-  Report(fmt::format("{}#{}({})", target.Label(), method, Args(args)));
+  Report(InstanceCallLine(target, method, args));
   return inner_.CallInstance(target, method, args, result);
 }
 
 Value ObservedBackend::GetStaticField(const std::string& className, const std::string& field, Type result) {
-  Report(fmt::format("{}::{}", className, field));
+  Report(StaticFieldLine(className, field));
   return inner_.GetStaticField(className, field, result);
 }
 
 void ObservedBackend::RunOnUiThread(const Object& activity, const Runnable& task) {
-  Report(fmt::format("{}#runOnUiThread(runnable)", activity.Label()));
+  Report(UiTaskLine(activity));
   inner_.RunOnUiThread(activity, task);
 }
 

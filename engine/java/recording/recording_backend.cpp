@@ -1,5 +1,7 @@
 #include "engine/java/recording/recording_backend.h"
 
+#include "engine/java/call_line.h"
+
 #include <cctype>
 #include <exception>
 #include <fmt/format.h>
@@ -38,15 +40,6 @@ std::string_view NextWord(std::string_view& s) {
   std::string_view word = s.substr(0, end);
   s = Trim(s.substr(end));
   return word;
-}
-
-std::string Args(const std::vector<Value>& args) {
-  std::string out;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (i) out += ',';
-    out += args[i].ToJson();
-  }
-  return out;
 }
 
 Value Default(Type result) {
@@ -232,7 +225,7 @@ void RecordingBackend::Remember(const std::vector<Value>& args) {
 
 Value RecordingBackend::CallStatic(const std::string& className, const std::string& method,
                                    const std::vector<Value>& args, Type result) {
-  Record(fmt::format("{}::{}({})", className, method, Args(args)));
+  Record(StaticCallLine(className, method, args));
   Value v = Answer(className, method, result, true);
   Remember(args);
   return v;
@@ -240,19 +233,19 @@ Value RecordingBackend::CallStatic(const std::string& className, const std::stri
 
 Value RecordingBackend::CallInstance(const Object& target, const std::string& method, const std::vector<Value>& args,
                                      Type result) {
-  Record(fmt::format("{}#{}({})", target.Label(), method, Args(args)));
+  Record(InstanceCallLine(target, method, args));
   Value v = Answer(target.ClassName(), method, result, false);
   Remember(args);
   return v;
 }
 
 Value RecordingBackend::GetStaticField(const std::string& className, const std::string& field, Type result) {
-  Record(fmt::format("{}::{}", className, field));
+  Record(StaticFieldLine(className, field));
   return Answer(className, field, result, false);
 }
 
 void RecordingBackend::RunOnUiThread(const Object& activity, const Runnable& task) {
-  Record(fmt::format("{}#runOnUiThread(runnable)", activity.Label()));
+  Record(UiTaskLine(activity));
   Answer(activity.ClassName(), "runOnUiThread", Type::Void, false);  // a configured throw stops the task
   task.Run();
 }
