@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/silent/silent_audio.h"
-#include "engine/engine.h"
 #include "app/host_control.h"
 #include "app/jni_host.h"
+#include "engine/audio/silent/silent_audio.h"
+#include "engine/engine.h"
 #include "engine/java/recording/recording_backend.h"
 
 namespace host {

@@ -84,7 +84,8 @@ class JniHost : public HostControl {
   // The scenario's commands are not calls of the game: they bypass the observers.
   void Drive(const std::string& method, std::vector<java::Value> args) {
     if (activityClass_.empty())
-      throw std::runtime_error("the JVM host takes scenario commands through its activity's class; give --jvm-activity");
+      throw std::runtime_error(
+          "the JVM host takes scenario commands through its activity's class; give --jvm-activity");
     backend_->CallStatic(activityClass_, method, args, java::Type::Void);
   }
 

@@ -91,9 +91,12 @@ void SceneRenderer::DrawTree(eng::SceneObject& object, float alpha, PixelRect cl
   auto components = object.Components();
   for (const auto& c : components) {
     if (c->Destroyed() || !c->Enabled()) continue;
-    if (auto* image = dynamic_cast<eng::Image*>(c.get())) DrawImage(*image, alpha);
-    else if (auto* label = dynamic_cast<eng::Label*>(c.get())) DrawLabel(*label, alpha);
-    else if (auto* effect = dynamic_cast<eng::ParticleEffect*>(c.get())) DrawBurst(*effect, alpha);
+    if (auto* image = dynamic_cast<eng::Image*>(c.get()))
+      DrawImage(*image, alpha);
+    else if (auto* label = dynamic_cast<eng::Label*>(c.get()))
+      DrawLabel(*label, alpha);
+    else if (auto* effect = dynamic_cast<eng::ParticleEffect*>(c.get()))
+      DrawBurst(*effect, alpha);
   }
   auto children = object.Children();
   for (const auto& child : children) {
@@ -129,8 +132,10 @@ void SceneRenderer::DrawImage(eng::Image& image, float alpha) {
     DrawNineSlice(texture, tw, th, image.border, dst, std::fabs(s.x) * view_.scale, std::fabs(s.y) * view_.scale);
     return;
   }
-  if (flip) SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-  else SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+  if (flip)
+    SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  else
+    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
 }
 
 void SceneRenderer::DrawNineSlice(SDL_Texture* texture, int tw, int th, float border, const SDL_FRect& dst,
@@ -178,8 +183,7 @@ void SceneRenderer::DrawLabel(eng::Label& label, float alpha) {
   if (shadowAlpha > 0) {
     eng::Vec2 shifted{topLeft.x + label.shadowOffset.x * sx, topLeft.y + label.shadowOffset.y * sy};
     const eng::Color& c = label.shadowColor;
-    if (!DrawGlyphs(*layout, shifted, sx, sy, pixelSize, stretch, Byte(c.r), Byte(c.g), Byte(c.b), shadowAlpha))
-      return;
+    if (!DrawGlyphs(*layout, shifted, sx, sy, pixelSize, stretch, Byte(c.r), Byte(c.g), Byte(c.b), shadowAlpha)) return;
   }
   DrawGlyphs(*layout, topLeft, sx, sy, pixelSize, stretch, Byte(label.color.r), Byte(label.color.g),
              Byte(label.color.b), a);
@@ -230,8 +234,10 @@ void SceneRenderer::DrawBurst(eng::ParticleEffect& effect, float alpha) {
     // Coloured halos blend, so they show on a background of their own colour;
     // white cores add light on top.
     SDL_SetTextureBlendMode(glow, core ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    if (core) SDL_SetTextureColorMod(glow, 255, 255, 255);
-    else SDL_SetTextureColorMod(glow, Byte(c.r), Byte(c.g), Byte(c.b));
+    if (core)
+      SDL_SetTextureColorMod(glow, 255, 255, 255);
+    else
+      SDL_SetTextureColorMod(glow, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(glow, Byte(a * c.a * alpha));
     SDL_RenderCopyF(renderer_, glow, nullptr, &dst);
   };

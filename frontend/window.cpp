@@ -53,7 +53,9 @@ bool EventTranslator::Handle(const SDL_Event& e, eng::Engine& engine, float wind
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
       int id = FingerId(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
       if (id < 0) return false;  // a finger that went down before we looked
-      Kind kind = e.type == SDL_FINGERDOWN ? Kind::TouchBegan : e.type == SDL_FINGERUP ? Kind::TouchEnded : Kind::TouchMoved;
+      Kind kind = e.type == SDL_FINGERDOWN ? Kind::TouchBegan
+                  : e.type == SDL_FINGERUP ? Kind::TouchEnded
+                                           : Kind::TouchMoved;
       // Finger positions are fractions of the window.
       input.Queue({kind, eng::Key::Other, world(e.tfinger.x * windowWidth, e.tfinger.y * windowHeight), id});
       if (e.type == SDL_FINGERUP) fingers_.erase({e.tfinger.touchId, e.tfinger.fingerId});
@@ -117,8 +119,8 @@ Window::Window(const Options& options) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    eng::Log::Info(std::string("window: ") + std::to_string(size.width) + "x" + std::to_string(size.height) +
-                   " on " + chosen + ", renderer " + info.name + (vsync_ ? ", vsync" : ""));
+    eng::Log::Info(std::string("window: ") + std::to_string(size.width) + "x" + std::to_string(size.height) + " on " +
+                   chosen + ", renderer " + info.name + (vsync_ ? ", vsync" : ""));
   }
 }
 

@@ -15,8 +15,8 @@
 namespace {
 
 const char* const kPlatformSetting[] = {
-    "SetAllAdsEnable",    "SetAdsDefaultEnable", "SetIsShowMoreGame",    "IsShowCompanyInfo",
-    "IsShowOrvelToast",   "SetAdChannel",        "SetExchangeCodeState", "SetCompanyInfoState",
+    "SetAllAdsEnable",  "SetAdsDefaultEnable", "SetIsShowMoreGame",    "IsShowCompanyInfo",
+    "IsShowOrvelToast", "SetAdChannel",        "SetExchangeCodeState", "SetCompanyInfoState",
 };
 const char* const kADInterface[] = {"FinishAdvertisement", "FailAdvertisement", "AdGamePause", "AdGameResume"};
 

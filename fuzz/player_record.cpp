@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string saved = PlayerData::ToJson(record);
   PlayerDataParam again;
   std::vector<std::string> unreadAgain;
-  if (!PlayerData::FromJson(saved, again, why, &unreadAgain) || !unreadAgain.empty() ||
-      !(again == record) || PlayerData::ToJson(again) != saved) {
+  if (!PlayerData::FromJson(saved, again, why, &unreadAgain) || !unreadAgain.empty() || !(again == record) ||
+      PlayerData::ToJson(again) != saved) {
     std::fprintf(stderr, "the record does not read back as saved: %s\n", saved.c_str());
     std::abort();
   }

@@ -82,11 +82,12 @@ java::Value DesktopHost::CallInstance(const java::Object& target, const std::str
     if (method == "MoreGame" && !moreGames_) {
       eng::Log::Info("desktop host: more games screen");
       moreGames_ = screens_
-                       .MoreGames([this] {
-                         if (auto* o = moreGames_.get()) Remove(*o);
-                         moreGames_.reset();
-                       },
-                                  [this] { Toast("演示页面：不会打开应用商店", 2); })
+                       .MoreGames(
+                           [this] {
+                             if (auto* o = moreGames_.get()) Remove(*o);
+                             moreGames_.reset();
+                           },
+                           [this] { Toast("演示页面：不会打开应用商店", 2); })
                        .ref();
     }
     if (method == "OnAboutInfo" && !about_) {
@@ -125,8 +126,8 @@ void DesktopHost::ShowAd(const std::vector<java::Value>& args) {
   if (kindName == "NoAd") return;
   const AdKind* kind = FindShowKind(kindName);
   if (!kind) {
-    eng::Log::Error(fmt::format("desktop host: showAd: \"{}\" is no ad kind this host can show (spot \"{}\"); nothing shown",
-                                kindName, spot));
+    eng::Log::Error(fmt::format(
+        "desktop host: showAd: \"{}\" is no ad kind this host can show (spot \"{}\"); nothing shown", kindName, spot));
     return;
   }
   // The same kind again takes the place of the one showing, without a word

@@ -50,8 +50,8 @@ eng::Label& Text(eng::Transform& parent, const std::string& name, Vec2 at, Vec2 
   return label;
 }
 
-SceneObject& PushButton(eng::Transform& parent, const std::string& name, Vec2 at, Vec2 size,
-                        const std::string& sprite, const std::string& text, float fontSize, Color textColor,
+SceneObject& PushButton(eng::Transform& parent, const std::string& name, Vec2 at, Vec2 size, const std::string& sprite,
+                        const std::string& text, float fontSize, Color textColor,
                         const std::function<void()>& onClick) {
   SceneObject& o = Picture(parent, name, at, size, sprite);
   auto& button = o.AddComponent<eng::Button>();
@@ -214,8 +214,8 @@ FakeAd& Screens::Ad(const AdKind& kind, const std::string& spot, float seconds, 
       // included, whose reply buttons fill the bottom: it takes the top,
       // over the header, where it hides nothing the player must press.
       float y = !large ? -520.0f : spot == kLoopSpot ? 490.0f : -485.0f;
-      SceneObject& o = Picture(layer, std::string(kind.name), {0, y}, size,
-                               Sprite(large ? "card_large.png" : "card_medium.png"));
+      SceneObject& o =
+          Picture(layer, std::string(kind.name), {0, y}, size, Sprite(large ? "card_large.png" : "card_medium.png"));
       start(o);
       auto& t = o.GetTransform();
       float top = size.y / 2 - 10 - 30;  // the sprite's visible card starts 10 px down
@@ -225,8 +225,8 @@ FakeAd& Screens::Ad(const AdKind& kind, const std::string& spot, float seconds, 
       Picture(t, "Icon", {-size.x / 2 + 34 + icon / 2, large ? -12.0f : -14.0f}, {icon, icon}, Sprite("game_icon.png"));
       float textX = -size.x / 2 + 60 + icon;
       float textW = size.x - 100 - icon;
-      Text(t, "Title", {textX + textW / 2, large ? 50.0f : 26.0f}, {textW, 50}, promo.name, large ? 38.0f : 32.0f,
-           kInk, eng::TextAlign::Left);
+      Text(t, "Title", {textX + textW / 2, large ? 50.0f : 26.0f}, {textW, 50}, promo.name, large ? 38.0f : 32.0f, kInk,
+           eng::TextAlign::Left);
       Text(t, "Pitch", {textX + textW / 2, large ? 4.0f : -14.0f}, {textW, 36}, promo.pitch, large ? 24.0f : 22.0f,
            kGrey, eng::TextAlign::Left);
       if (large)
@@ -302,7 +302,8 @@ void Screens::Toast(const std::string& text, float seconds) {
   eng::Label& label = Text(o.GetTransform(), "Text", {0, 0}, {680, 76}, text, 28, kWhite);
   label.wrapWidth = 620;
   eng::Vec2 measured = label.MeasuredSize();
-  o.GetComponent<eng::RectSize>()->size = {std::clamp(measured.x + 64, 200.0f, 700.0f), std::max(76.0f, measured.y + 30)};
+  o.GetComponent<eng::RectSize>()->size = {std::clamp(measured.x + 64, 200.0f, 700.0f),
+                                           std::max(76.0f, measured.y + 30)};
   label.GetComponent<eng::RectSize>()->size.y = measured.y;
   o.AddComponent<ToastView>().remaining = seconds;
   toast_ = o.ref();

@@ -25,9 +25,9 @@ class FakeAd : public eng::Component {
  public:
   const AdKind* kind = nullptr;
   std::string spot;
-  float seconds = 0;    // countdown length
-  float remaining = 0;  // seconds left; 0 once it ran out
-  bool ended = false;   // the countdown ran out
+  float seconds = 0;                     // countdown length
+  float remaining = 0;                   // seconds left; 0 once it ran out
+  bool ended = false;                    // the countdown ran out
   std::function<void(FakeAd&)> onEnded;  // once, when the countdown runs out
 
   void OnFrame(float dt) override;

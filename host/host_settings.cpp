@@ -46,8 +46,8 @@ std::string Shorten(std::string_view s) {
 
 const std::vector<std::string_view>& PlatformMessages() {
   static const std::vector<std::string_view> names = {
-      "SetAllAdsEnable",   "SetAdsDefaultEnable", "SetIsShowMoreGame",     "IsShowCompanyInfo",
-      "IsShowOrvelToast",  "SetAdChannel",        "SetExchangeCodeState", "SetCompanyInfoState"};
+      "SetAllAdsEnable",  "SetAdsDefaultEnable", "SetIsShowMoreGame",    "IsShowCompanyInfo",
+      "IsShowOrvelToast", "SetAdChannel",        "SetExchangeCodeState", "SetCompanyInfoState"};
   return names;
 }
 
@@ -68,11 +68,13 @@ std::string HostSettings::Set(std::string_view name, std::string_view argument, 
   }
   bool wantsInt = name == "SetAdChannel";
   if (wantsInt ? !IsInt(argument) : !IsBool(argument))
-    return fmt::format("{}: {} takes {}, not \"{}\"; not sent", from, name, wantsInt ? "a whole number" : "true or false",
-                       Shorten(argument));
+    return fmt::format("{}: {} takes {}, not \"{}\"; not sent", from, name,
+                       wantsInt ? "a whole number" : "true or false", Shorten(argument));
   auto it = std::find_if(messages.begin(), messages.end(), [&](const auto& m) { return m.first == name; });
-  if (it != messages.end()) it->second = std::string(argument);
-  else messages.emplace_back(std::string(name), std::string(argument));
+  if (it != messages.end())
+    it->second = std::string(argument);
+  else
+    messages.emplace_back(std::string(name), std::string(argument));
   return {};
 }
 
@@ -89,15 +91,18 @@ void ReadSettingsText(HostSettings& settings, std::string_view text, const std::
     return;
   }
   if (!json.is_object()) {
-    error(fmt::format("{}: expected one JSON object of settings, found {}; using the default host settings",
-                      fileName, json.type_name()));
+    error(fmt::format("{}: expected one JSON object of settings, found {}; using the default host settings", fileName,
+                      json.type_name()));
     return;
   }
   for (const auto& [key, value] : json.items()) {
     std::string argument;
-    if (value.is_string()) argument = value.get<std::string>();
-    else if (value.is_boolean()) argument = value.get<bool>() ? "true" : "false";
-    else if (value.is_number_integer()) argument = value.dump();
+    if (value.is_string())
+      argument = value.get<std::string>();
+    else if (value.is_boolean())
+      argument = value.get<bool>() ? "true" : "false";
+    else if (value.is_number_integer())
+      argument = value.dump();
     else {
       error(fmt::format("{}: {} is {}, not text, true/false or a whole number; ignored", fileName, key,
                         value.type_name()));
@@ -117,8 +122,10 @@ HostSettings LoadHostSettings(const std::filesystem::path& dataDir, const std::v
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    if (!in) error(fmt::format("{}: cannot be read; using the default host settings", file.string()));
-    else ReadSettingsText(settings, text.str(), file.string(), error);
+    if (!in)
+      error(fmt::format("{}: cannot be read; using the default host settings", file.string()));
+    else
+      ReadSettingsText(settings, text.str(), file.string(), error);
   }
   for (const auto& option : options) {
     auto eq = option.find('=');
@@ -126,8 +133,8 @@ HostSettings LoadHostSettings(const std::filesystem::path& dataDir, const std::v
       error(fmt::format("--host-set \"{}\": expected MESSAGE=ARG; ignored", Shorten(option)));
       continue;
     }
-    std::string line = settings.Set(std::string_view(option).substr(0, eq), std::string_view(option).substr(eq + 1),
-                                    "--host-set");
+    std::string line =
+        settings.Set(std::string_view(option).substr(0, eq), std::string_view(option).substr(eq + 1), "--host-set");
     if (!line.empty()) error(line);
   }
   return settings;

@@ -264,21 +264,25 @@ int main(int argc, char** argv) {
   cli.add_option("--data-dir", options.dataDir,
                  "the folder of the save file and preferences (default $XDG_DATA_HOME/liechat)")
       ->type_name("DIR");
-  cli.add_flag("--headless", options.headless, "no window, no audio device, virtual clock, recording host (unless --host)");
+  cli.add_flag("--headless", options.headless,
+               "no window, no audio device, virtual clock, recording host (unless --host)");
   auto* script = cli.add_option("--script", "drive the game from a scenario file (- = stdin); implies --headless")
                      ->type_name("FILE");
-  auto* transcript = cli.add_option("--transcript",
-                                    "where the transcript goes (default: standard output when headless, none in a window)")
-                         ->type_name("FILE");
+  auto* transcript =
+      cli.add_option("--transcript",
+                     "where the transcript goes (default: standard output when headless, none in a window)")
+          ->type_name("FILE");
   auto* seedOption = cli.add_option("--seed", seed, "seed of the game's random numbers (0 to 18446744073709551615)")
                          ->type_name("N")
                          ->check(CLI::Validator(CheckSeed, ""));
-  auto* screenshot = cli.add_option("--screenshot", "with --script: after the scenario, draw the scene into this PNG file")
-                         ->type_name("FILE");
+  auto* screenshot =
+      cli.add_option("--screenshot", "with --script: after the scenario, draw the scene into this PNG file")
+          ->type_name("FILE");
   auto* hostOption =
-      cli.add_option("--host", options.host,
-                     "which host answers the game: desktop (fake ads, host screens; the window's default), "
-                     "recording (records and answers defaults; the default headless) or jni (a JVM made in the process)")
+      cli.add_option(
+             "--host", options.host,
+             "which host answers the game: desktop (fake ads, host screens; the window's default), "
+             "recording (records and answers defaults; the default headless) or jni (a JVM made in the process)")
           ->type_name("HOST")
           ->check(CLI::IsMember({"recording", "desktop", "jni"}));
   cli.add_option("--host-set", options.hostSettings,

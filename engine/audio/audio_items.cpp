@@ -1,8 +1,8 @@
 #include "engine/audio/audio_items.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cstdint>
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
@@ -54,8 +54,8 @@ AudioItems AudioItems::FromJson(const nlohmann::json& json, std::string_view sou
     }
   }
   for (const char* required : {"Music", "Sound"}) {
-    bool have = std::any_of(out.categories.begin(), out.categories.end(),
-                            [&](const auto& c) { return c.first == required; });
+    bool have =
+        std::any_of(out.categories.begin(), out.categories.end(), [&](const auto& c) { return c.first == required; });
     if (!have) out.categories.emplace_back(required, 1.0f);
   }
 

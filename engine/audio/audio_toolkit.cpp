@@ -1,8 +1,8 @@
 #include "engine/audio/audio_toolkit.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <stdexcept>
 
 namespace eng {
@@ -44,7 +44,8 @@ AudioToolkit* CurrentAudioToolkit() { return g_toolkit; }
 
 AudioToolkit& Audio() {
   if (!g_toolkit)
-    throw std::logic_error("no audio toolkit is set: make one (SilentAudio when headless) and pass it to SetAudioToolkit");
+    throw std::logic_error(
+        "no audio toolkit is set: make one (SilentAudio when headless) and pass it to SetAudioToolkit");
   return *g_toolkit;
 }
 

@@ -67,8 +67,8 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view b
   if (ec) throw std::system_error(ec, "cannot create folder " + folder.string());
 
   static std::atomic<unsigned> counter{0};
-  fs::path temp = folder / ("." + target.filename().string() + ".tmp-" +
-                            std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  fs::path temp = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                            std::to_string(counter++));
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) Fail("cannot create", temp);
   try {

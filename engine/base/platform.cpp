@@ -51,8 +51,7 @@ void Platform::SetPersistentDataPath(std::string path) { State().persistent = st
 
 std::string Platform::DefaultPersistentDataPath() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/liechat";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::string(home) + "/.local/share/liechat";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/liechat";
   return "liechat-data";
 }
 

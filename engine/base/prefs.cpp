@@ -50,11 +50,13 @@ void Prefs::Open(const std::filesystem::path& file) {
   if (!text) return;
   try {
     auto parsed = nlohmann::json::parse(*text);
-    if (parsed.is_object()) s.entries = std::move(parsed);
-    else Log::Error("preferences file " + file.string() + " is not an object; starting empty");
+    if (parsed.is_object())
+      s.entries = std::move(parsed);
+    else
+      Log::Error("preferences file " + file.string() + " is not an object; starting empty");
   } catch (const std::exception& e) {
-    Log::Error("preferences file " + file.string() + " is unreadable; starting empty: " +
-               LogText::Cut(e.what(), LogText::kMaxErrorBytes));
+    Log::Error("preferences file " + file.string() +
+               " is unreadable; starting empty: " + LogText::Cut(e.what(), LogText::kMaxErrorBytes));
   }
 }
 
@@ -77,7 +79,8 @@ int Prefs::GetInt(std::string_view key, int fallback) {
   }
   if (v.is_number_integer()) {
     auto i = v.get<std::int64_t>();
-    return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max() ? static_cast<int>(i) : fallback;
+    return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max() ? static_cast<int>(i)
+                                                                                        : fallback;
   }
   return fallback;
 }

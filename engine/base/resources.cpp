@@ -56,15 +56,13 @@ fs::path Resources::FindBuiltinRootFromExecutable() {
   if (ec) return {};
   for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
     if (IsContentRoot(dir / "content")) return fs::weakly_canonical(dir / "content", ec);
-    if (IsContentRoot(dir / "share" / "liechat" / "content"))
-      return dir / "share" / "liechat" / "content";
+    if (IsContentRoot(dir / "share" / "liechat" / "content")) return dir / "share" / "liechat" / "content";
     if (dir == dir.root_path()) break;
   }
   return {};
 }
 
-std::optional<fs::path> Resources::Resolve(std::string_view resPath,
-                                           const std::vector<std::string>& exts) {
+std::optional<fs::path> Resources::Resolve(std::string_view resPath, const std::vector<std::string>& exts) {
   if (!SafeRelative(resPath)) return std::nullopt;
   std::error_code ec;
   for (const auto& root : SearchOrder()) {
@@ -76,8 +74,7 @@ std::optional<fs::path> Resources::Resolve(std::string_view resPath,
   return std::nullopt;
 }
 
-std::optional<std::string> Resources::LoadText(std::string_view resPath,
-                                               const std::vector<std::string>& exts) {
+std::optional<std::string> Resources::LoadText(std::string_view resPath, const std::vector<std::string>& exts) {
   auto path = Resolve(resPath, exts);
   if (!path) return std::nullopt;
   return ReadWholeFile(*path);

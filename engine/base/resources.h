@@ -33,8 +33,7 @@ class Resources {
   static std::optional<std::filesystem::path> Resolve(std::string_view resPath,
                                                       const std::vector<std::string>& exts = {""});
   // The file's bytes, or nothing when no root has it.
-  static std::optional<std::string> LoadText(std::string_view resPath,
-                                             const std::vector<std::string>& exts = {""});
+  static std::optional<std::string> LoadText(std::string_view resPath, const std::vector<std::string>& exts = {""});
   // A data asset: resPath + ".json" parsed. Nothing when absent; throws
   // std::runtime_error naming the file and the parse error when malformed.
   static std::optional<nlohmann::json> LoadJson(std::string_view resPath);

@@ -1,7 +1,7 @@
 #include "engine/java/java.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
@@ -181,9 +181,7 @@ std::string Value::ToJson() const {
   return "null";
 }
 
-bool operator==(const Value& a, const Value& b) {
-  return a.v_ == b.v_;
-}
+bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
 
 // ---- proxies ----
 
@@ -198,8 +196,8 @@ void ProxyRef::Call(std::string method, std::vector<Value> args) const {
 
 void ProxyRef::Deliver(const std::string& method, const std::vector<Value>& args) const {
   if (!owner_) {
-    eng::Log::Warning(fmt::format("the host called {}.{} on a proxy the game no longer holds; dropped",
-                                  interfaceName_, eng::LogText::Cut(method)));
+    eng::Log::Warning(fmt::format("the host called {}.{} on a proxy the game no longer holds; dropped", interfaceName_,
+                                  eng::LogText::Cut(method)));
     return;
   }
   owner_->OnHostCall(method, args);

@@ -97,22 +97,22 @@ class Proxy;
 // signature tells them apart (pass a float, an int).
 class Value {
  public:
-  Value() = default;  // null
-  Value(std::nullptr_t) {}  // NOLINT
-  Value(bool v) : v_(v) {}  // NOLINT
-  Value(int v) : v_(v) {}  // NOLINT
-  Value(float v) : v_(v) {}  // NOLINT
-  Value(std::string v) : v_(std::move(v)) {}  // NOLINT
-  Value(std::string_view v) : v_(std::string(v)) {}  // NOLINT
-  Value(const char* v) : v_(std::string(v)) {}  // NOLINT
-  Value(Object v) : v_(std::move(v)) {}  // NOLINT
-  Value(const Proxy& proxy);  // NOLINT
+  Value() = default;                                                      // null
+  Value(std::nullptr_t) {}                                                // NOLINT
+  Value(bool v) : v_(v) {}                                                // NOLINT
+  Value(int v) : v_(v) {}                                                 // NOLINT
+  Value(float v) : v_(v) {}                                               // NOLINT
+  Value(std::string v) : v_(std::move(v)) {}                              // NOLINT
+  Value(std::string_view v) : v_(std::string(v)) {}                       // NOLINT
+  Value(const char* v) : v_(std::string(v)) {}                            // NOLINT
+  Value(Object v) : v_(std::move(v)) {}                                   // NOLINT
+  Value(const Proxy& proxy);                                              // NOLINT
   Value(std::shared_ptr<const ProxyRef> proxy) : v_(std::move(proxy)) {}  // NOLINT
-  Value(Runnable v) : v_(std::move(v)) {}  // NOLINT
+  Value(Runnable v) : v_(std::move(v)) {}                                 // NOLINT
   template <class T>
-    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, int> &&
-             !std::is_same_v<T, float>)
-  Value(T) = delete;
+  requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, int> && !std::is_same_v<T, float>)
+      Value(T)
+  = delete;
 
   Type GetType() const;  // Void for null
   bool IsNull() const { return v_.index() == 0; }
@@ -131,8 +131,7 @@ class Value {
   friend bool operator==(const Value& a, const Value& b);
 
  private:
-  std::variant<std::monostate, bool, int, float, std::string, Object, std::shared_ptr<const ProxyRef>, Runnable>
-      v_;
+  std::variant<std::monostate, bool, int, float, std::string, Object, std::shared_ptr<const ProxyRef>, Runnable> v_;
 };
 
 template <>
@@ -232,13 +231,20 @@ inline constexpr bool kAlwaysFalse = false;
 
 template <class R>
 constexpr Type ResultType() {
-  if constexpr (std::is_void_v<R>) return Type::Void;
-  else if constexpr (std::is_same_v<R, bool>) return Type::Bool;
-  else if constexpr (std::is_same_v<R, int>) return Type::Int;
-  else if constexpr (std::is_same_v<R, float>) return Type::Float;
-  else if constexpr (std::is_same_v<R, std::string>) return Type::String;
-  else if constexpr (std::is_same_v<R, Object>) return Type::Object;
-  else static_assert(kAlwaysFalse<R>, "a host call returns void, bool, int, float, std::string or java::Object");
+  if constexpr (std::is_void_v<R>)
+    return Type::Void;
+  else if constexpr (std::is_same_v<R, bool>)
+    return Type::Bool;
+  else if constexpr (std::is_same_v<R, int>)
+    return Type::Int;
+  else if constexpr (std::is_same_v<R, float>)
+    return Type::Float;
+  else if constexpr (std::is_same_v<R, std::string>)
+    return Type::String;
+  else if constexpr (std::is_same_v<R, Object>)
+    return Type::Object;
+  else
+    static_assert(kAlwaysFalse<R>, "a host call returns void, bool, int, float, std::string or java::Object");
 }
 
 // Checks a result against what the caller needs; `where` names the call

@@ -99,9 +99,8 @@ void Engine::RemoveStageHook(int id) {
 }
 
 void Engine::PostHostMessage(std::string objectName, std::string message, std::string text) {
-  mainLoop_.Post([this, o = std::move(objectName), m = std::move(message), t = std::move(text)] {
-    world_.SendMessage(o, m, t);
-  });
+  mainLoop_.Post(
+      [this, o = std::move(objectName), m = std::move(message), t = std::move(text)] { world_.SendMessage(o, m, t); });
 }
 
 namespace Time {

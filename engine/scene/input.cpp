@@ -9,7 +9,8 @@ void Input::BeginFrame() {
   mouseDown_ = mouseUp_ = false;
   wheel_ = 0;
   // Touches that ended last frame are gone; the others are now stationary.
-  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(touches_,
+                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (auto& t : touches_) t.phase = TouchPhase::Stationary;
   std::vector<InputEvent> later;
   for (const auto& e : queued_) {

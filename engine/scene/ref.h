@@ -21,11 +21,10 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}  // NOLINT: allows `ref = nullptr`
+  Ref(std::nullptr_t) {}                                   // NOLINT: allows `ref = nullptr`
   Ref(const std::shared_ptr<T>& target) : ptr_(target) {}  // NOLINT
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : ptr_(other.weak()) {}  // NOLINT
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : ptr_(other.weak()) {}  // NOLINT
 
   // The target, or nullptr when it is absent or destroyed.
   T* get() const {

@@ -20,8 +20,8 @@ namespace eng {
 class Routine {
  public:
   struct promise_type {
-    double wakeAt = 0;       // game time at which the current wait ends
-    bool waitFrame = false;  // waiting for the next frame's routine stage
+    double wakeAt = 0;                      // game time at which the current wait ends
+    bool waitFrame = false;                 // waiting for the next frame's routine stage
     unsigned long long suspendedFrame = 0;  // frame of the last suspension; never resumed twice in one frame
     std::exception_ptr error;
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }

@@ -79,8 +79,10 @@ void Transform::SetParent(Transform* parent, bool keepWorldPosition) {
     for (auto& c : o.children_) setScene(*c);
   };
   setScene(self);
-  if (newParent) newParent->children_.push_back(keep);
-  else world.RootsOf(scene).push_back(keep);
+  if (newParent)
+    newParent->children_.push_back(keep);
+  else
+    world.RootsOf(scene).push_back(keep);
 
   if (keepWorldPosition) {
     SetPosition(worldPos);
@@ -146,9 +148,7 @@ void Component::SetEnabled(bool enabled) {
   if (enabled && owner_) owner_->GetWorld().OnComponentEnabled(*this);
 }
 
-bool Component::IsActiveAndEnabled() const {
-  return enabled_ && !destroyed_ && owner_ && owner_->ActiveInHierarchy();
-}
+bool Component::IsActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_ && owner_->ActiveInHierarchy(); }
 
 void Component::OnMessage(std::string message, MessageHandler handler) {
   messageHandlers_[std::move(message)] = std::move(handler);

@@ -101,8 +101,8 @@ class Component : public std::enable_shared_from_this<Component> {
   friend class World;
   SceneObject* owner_ = nullptr;
   bool enabled_ = true;
-  bool created_ = false;    // OnCreate has run
-  bool started_ = false;    // OnFirstActive has run
+  bool created_ = false;  // OnCreate has run
+  bool started_ = false;  // OnFirstActive has run
   bool startQueued_ = false;
   bool destroyed_ = false;
   std::map<std::string, MessageHandler, std::less<>> messageHandlers_;

@@ -137,10 +137,13 @@ class ShakeTween : public Tween {
     float angle = static_cast<float>(Random::Range(0, 360));
     offsets_.assign(1, Vec3{});
     for (int i = 0; i < n - 1; ++i) {
-      if (i > 0) angle = angle - 180.0f + static_cast<float>(Random::Range(-static_cast<int>(randomness_), static_cast<int>(randomness_) + 1));
+      if (i > 0)
+        angle = angle - 180.0f +
+                static_cast<float>(Random::Range(-static_cast<int>(randomness_), static_cast<int>(randomness_) + 1));
       float rad = angle * std::numbers::pi_v<float> / 180.0f;
       float fade = fadeOut_ ? static_cast<float>(n - 1 - i) / static_cast<float>(n - 1) : 1.0f;
-      offsets_.push_back(Vec3{std::cos(rad) * strength_.x, std::sin(rad) * strength_.y, std::sin(rad) * strength_.z} * fade);
+      offsets_.push_back(Vec3{std::cos(rad) * strength_.x, std::sin(rad) * strength_.y, std::sin(rad) * strength_.z} *
+                         fade);
     }
     offsets_.push_back(Vec3{});
   }

@@ -110,8 +110,10 @@ void FieldTraits<Color>::Load(Color& v, const nlohmann::json& j, SceneObject&, L
     ThrowFieldType("a colour \"#RRGGBB\" or \"#RRGGBBAA\"", j);
   }
   float rgba[4] = {1, 1, 1, 1};
-  if (j.is_array() && j.size() == 3) LoadVec(rgba, 3, j);
-  else LoadVec(rgba, 4, j);
+  if (j.is_array() && j.size() == 3)
+    LoadVec(rgba, 3, j);
+  else
+    LoadVec(rgba, 4, j);
   v = {rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 

@@ -45,8 +45,8 @@ class LoadContext {
 // Maps originals to copies while a subtree is cloned.
 class CloneMap {
  public:
-  SceneObject* Copy(SceneObject* original) const;      // nullptr when outside the subtree
-  Component* Copy(Component* original) const;          // nullptr when outside the subtree
+  SceneObject* Copy(SceneObject* original) const;  // nullptr when outside the subtree
+  Component* Copy(Component* original) const;      // nullptr when outside the subtree
   void Add(SceneObject* original, SceneObject* copy) { objects_[original] = copy; }
   void Add(Component* original, Component* copy) { components_[original] = copy; }
 
@@ -174,8 +174,7 @@ TypeBuilder<C>& TypeBuilder<C>::Base() {
 [[noreturn]] void ThrowFieldType(const char* expected, const nlohmann::json& got);
 
 template <class T>
-  requires(std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string>)
-struct FieldTraits<T> {
+requires(std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string>) struct FieldTraits<T> {
   static void Load(T& v, const nlohmann::json& j, SceneObject&, LoadContext&) {
     if constexpr (std::is_same_v<T, bool>) {
       if (!j.is_boolean()) ThrowFieldType("a boolean", j);
@@ -196,8 +195,10 @@ struct FieldTraits<T> {
   }
   static void Copy(const T& from, T& to, const CloneMap&) { to = from; }
   static nlohmann::json Dump(const T& v) {
-    if constexpr (std::is_enum_v<T>) return static_cast<std::underlying_type_t<T>>(v);
-    else return v;
+    if constexpr (std::is_enum_v<T>)
+      return static_cast<std::underlying_type_t<T>>(v);
+    else
+      return v;
   }
 };
 
@@ -285,9 +286,12 @@ struct FieldTraits<Ref<T>> {
   static nlohmann::json Dump(const Ref<T>& v) {
     T* t = v.get();
     if (!t) return nullptr;
-    if constexpr (std::is_same_v<T, SceneObject>) return t->Path();
-    else if constexpr (std::is_same_v<T, Transform>) return t->Object().Path();
-    else return t->Object().Path();
+    if constexpr (std::is_same_v<T, SceneObject>)
+      return t->Path();
+    else if constexpr (std::is_same_v<T, Transform>)
+      return t->Object().Path();
+    else
+      return t->Object().Path();
   }
 };
 

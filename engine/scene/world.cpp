@@ -221,8 +221,10 @@ std::vector<SceneObject*> World::BuildObjects(const nlohmann::json& objects, con
         if (node.contains("scale")) {
           float xyz[3] = {1, 1, 1};
           const auto& j = node["scale"];
-          if (j.is_number()) xyz[0] = xyz[1] = xyz[2] = j.get<float>();
-          else LoadVec(xyz, j.is_array() && j.size() == 2 ? 2 : 3, j);
+          if (j.is_number())
+            xyz[0] = xyz[1] = xyz[2] = j.get<float>();
+          else
+            LoadVec(xyz, j.is_array() && j.size() == 2 ? 2 : 3, j);
           obj.GetTransform().SetLocalScale({xyz[0], xyz[1], xyz[2]});
         }
         for (const auto& [key, value] : node.items()) {
@@ -256,7 +258,8 @@ std::vector<SceneObject*> World::BuildObjects(const nlohmann::json& objects, con
       if (node.contains("children")) {
         const auto& kids = node["children"];
         if (!kids.is_array()) throw std::runtime_error("object " + here + ": \"children\" must be a list");
-        for (std::size_t i = 0; i < kids.size(); ++i) make(kids[i], &obj.GetTransform(), here + "/[" + std::to_string(i) + "]");
+        for (std::size_t i = 0; i < kids.size(); ++i)
+          make(kids[i], &obj.GetTransform(), here + "/[" + std::to_string(i) + "]");
       }
       return obj;
     };
@@ -341,7 +344,8 @@ SceneObject& World::Clone(SceneObject& original, Transform* parent) {
   SceneObject* copyRoot = nullptr;
   ++suspendHooks_;
   try {
-    std::function<SceneObject&(SceneObject&, Transform*)> copy = [&](SceneObject& from, Transform* under) -> SceneObject& {
+    std::function<SceneObject&(SceneObject&, Transform*)> copy = [&](SceneObject& from,
+                                                                     Transform* under) -> SceneObject& {
       SceneObject& to = CreateObject(from.Name(), under);
       to.activeSelf_ = from.activeSelf_;
       to.GetTransform().SetLocalPosition(from.GetTransform().LocalPosition());

@@ -14,8 +14,8 @@ class VerticalStack;
 
 class ScrollView : public Component {
  public:
-  Ref<Transform> content;   // moved vertically from where it stood when the view was created
-  float wheelStep = 80;     // units one wheel notch scrolls
+  Ref<Transform> content;  // moved vertically from where it stood when the view was created
+  float wheelStep = 80;    // units one wheel notch scrolls
 
   float Offset() const { return offset_; }
   // How far the content can move up: its height beyond the view's (0 when it fits).
@@ -38,10 +38,10 @@ class ScrollView : public Component {
   VerticalStack* Stack() const;
   void Apply();
 
-  Vec3 rest_{};          // the content's local position at offset 0
-  float offset_ = 0;     // units the content is raised by
+  Vec3 rest_{};       // the content's local position at offset 0
+  float offset_ = 0;  // units the content is raised by
   bool dragging_ = false;
-  float pressY_ = 0;     // world y of the press that started the drag
+  float pressY_ = 0;  // world y of the press that started the drag
   float pressOffset_ = 0;
 };
 

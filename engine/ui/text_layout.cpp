@@ -307,8 +307,10 @@ TextLayout LayoutText(std::string_view utf8, const TextStyle& style) {
     TextLine& line = out.lines[i];
     line.top = static_cast<float>(i) * m.lineHeight;
     line.baseline = line.top + gapAbove + m.ascent;
-    if (style.align == TextAlign::Center) line.x = (out.width - line.width) / 2;
-    else if (style.align == TextAlign::Right) line.x = out.width - line.width;
+    if (style.align == TextAlign::Center)
+      line.x = (out.width - line.width) / 2;
+    else if (style.align == TextAlign::Right)
+      line.x = out.width - line.width;
     for (auto& g : line.glyphs) g.x += line.x;
   }
   out.height = static_cast<float>(out.lines.size()) * m.lineHeight;

@@ -40,10 +40,10 @@ struct TextLine {
   // The line's UTF-8 text, without its "\n" and without the spaces left
   // hanging at a wrap. Colour tags stay in it as ordinary characters.
   std::string text;
-  float x = 0;         // left edge of the line inside the block (alignment offset)
-  float width = 0;     // sum of its glyphs' advances
-  float top = 0;       // from the block's top edge, downwards
-  float baseline = 0;  // from the block's top edge, downwards
+  float x = 0;                      // left edge of the line inside the block (alignment offset)
+  float width = 0;                  // sum of its glyphs' advances
+  float top = 0;                    // from the block's top edge, downwards
+  float baseline = 0;               // from the block's top edge, downwards
   std::vector<PlacedGlyph> glyphs;  // one per code point, in text order
 };
 

@@ -181,8 +181,10 @@ void RefreshLayouts(World& world, std::string& lastError) {
       [&](SceneObject& o) {
         for (const auto& c : o.Components()) {
           if (c->Destroyed() || !c->Enabled()) continue;
-          if (dynamic_cast<Label*>(c.get())) labels.push_back(c);
-          else if (dynamic_cast<VerticalStack*>(c.get())) stacks.push_back(c);
+          if (dynamic_cast<Label*>(c.get()))
+            labels.push_back(c);
+          else if (dynamic_cast<VerticalStack*>(c.get()))
+            stacks.push_back(c);
         }
       },
       false);
@@ -293,9 +295,7 @@ const TextLayout& Label::Layout() {
 
 // ---- Button ----
 
-bool Button::CanClick() const {
-  return IsActiveAndEnabled() && interactable && !RaycastsBlockedAbove(Object());
-}
+bool Button::CanClick() const { return IsActiveAndEnabled() && interactable && !RaycastsBlockedAbove(Object()); }
 
 void Button::Click() {
   if (!CanClick()) return;
@@ -436,8 +436,10 @@ Vec2 TextBlockTopLeft(Label& label) {
   Vec3 s = label.Object().GetTransform().LossyScale();
   float w = layout.width * std::fabs(s.x), h = layout.height * std::fabs(s.y);
   float x = r.x - w / 2;
-  if (label.align == TextAlign::Left) x = r.x - r.w / 2;
-  else if (label.align == TextAlign::Right) x = r.x + r.w / 2 - w;
+  if (label.align == TextAlign::Left)
+    x = r.x - r.w / 2;
+  else if (label.align == TextAlign::Right)
+    x = r.x + r.w / 2 - w;
   return {x, r.y + h / 2};
 }
 
@@ -468,11 +470,16 @@ Vec2 ClickPoint(const SceneObject& object) {
 
 std::string_view ClickRefusalText(ClickRefusal refusal) {
   switch (refusal) {
-    case ClickRefusal::None: return "";
-    case ClickRefusal::NotFound: return "not found";
-    case ClickRefusal::Hidden: return "hidden";
-    case ClickRefusal::NotClickable: return "not clickable";
-    case ClickRefusal::Covered: return "covered";
+    case ClickRefusal::None:
+      return "";
+    case ClickRefusal::NotFound:
+      return "not found";
+    case ClickRefusal::Hidden:
+      return "hidden";
+    case ClickRefusal::NotClickable:
+      return "not clickable";
+    case ClickRefusal::Covered:
+      return "covered";
   }
   return "";
 }

@@ -77,7 +77,7 @@ class Label : public Component {
   // Drawn first, under the text, offset in local units (y up); alpha 0: none.
   Color shadowColor{0, 0, 0, 0};
   Vec2 shadowOffset{0, -2};
-  bool fitToText = false;   // the label takes the size of its text on rebuild
+  bool fitToText = false;  // the label takes the size of its text on rebuild
   bool raycastTarget = false;
 
  private:
@@ -184,9 +184,9 @@ struct Rect {
 // Registers the widget types with the component registry.
 void RegisterWidgets();
 // Adds the input-stage event dispatch (press and release on the same button =
-// click; the back key to the topmost reachable backKey button) and a late-stage pass that lays out changed labels and the vertical
-// stacks. Once per engine. Mouse button 0 and touch 0 are one primary pointer
-// (a frontend may send both for one press); other fingers are pointers of their own.
+// click; the back key to the topmost reachable backKey button) and a late-stage pass that lays out changed labels and
+// the vertical stacks. Once per engine. Mouse button 0 and touch 0 are one primary pointer (a frontend may send both
+// for one press); other fingers are pointers of their own.
 void Install(Engine& engine);
 
 // World rectangle of an object with a RectSize (size 0 when it has none).

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <simdjson.h>
+#include <nlohmann/json.hpp>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -80,12 +80,18 @@ std::string Describe(const json& v) {
 
 const char* TypeName(od::json_type t) {
   switch (t) {
-    case od::json_type::array: return "array";
-    case od::json_type::object: return "object";
-    case od::json_type::number: return "number";
-    case od::json_type::string: return "string";
-    case od::json_type::boolean: return "boolean";
-    case od::json_type::null: return "null";
+    case od::json_type::array:
+      return "array";
+    case od::json_type::object:
+      return "object";
+    case od::json_type::number:
+      return "number";
+    case od::json_type::string:
+      return "string";
+    case od::json_type::boolean:
+      return "boolean";
+    case od::json_type::null:
+      return "null";
   }
   return "value";
 }
@@ -250,8 +256,10 @@ class Reader {
   // A value nlohmann has to look at: scalars by their token, containers whole.
   json Slow(od::value& v, od::json_type t, std::string_view tok) {
     std::string_view raw = tok;
-    if (t == od::json_type::array) raw = Get(Get(v.get_array()).raw_json());
-    else if (t == od::json_type::object) raw = Get(Get(v.get_object()).raw_json());
+    if (t == od::json_type::array)
+      raw = Get(Get(v.get_array()).raw_json());
+    else if (t == od::json_type::object)
+      raw = Get(Get(v.get_object()).raw_json());
     json j = json::parse(raw.begin(), raw.end(), nullptr, false);
     if (j.is_discarded()) throw Broken{simdjson::TAPE_ERROR};
     return j;
@@ -345,8 +353,10 @@ class Reader {
         // The first n bytes in memory: the low ones on a little-endian machine.
         std::uint64_t mask = ~std::uint64_t{0};
         if (n < sizeof head) {
-          if constexpr (std::endian::native == std::endian::little) mask = (std::uint64_t{1} << (8 * n)) - 1;
-          else mask <<= 8 * (sizeof head - n);
+          if constexpr (std::endian::native == std::endian::little)
+            mask = (std::uint64_t{1} << (8 * n)) - 1;
+          else
+            mask <<= 8 * (sizeof head - n);
         }
         return ((head ^ want) & mask) == 0 && raw[n] == '"';
       }
@@ -439,14 +449,29 @@ class Reader {
       std::size_t which = Which(f, kNames, position++);
       od::value v = f.value();
       switch (which) {
-        case 0: Int(v, l.Id, 0); break;
-        case 1: String(v, l.Chat, 1); break;
-        case 2: Bool(v, l.IsPlayer, 2); break;
-        case 3: Int(v, l.IsLast, 3); break;
-        case 4: Int(v, l.Num, 4); break;
-        case 5: Int(v, l.Index, 5); break;
-        case 6: Int(v, l.ChatType, 6); break;
-        default: Skip(v);
+        case 0:
+          Int(v, l.Id, 0);
+          break;
+        case 1:
+          String(v, l.Chat, 1);
+          break;
+        case 2:
+          Bool(v, l.IsPlayer, 2);
+          break;
+        case 3:
+          Int(v, l.IsLast, 3);
+          break;
+        case 4:
+          Int(v, l.Num, 4);
+          break;
+        case 5:
+          Int(v, l.Index, 5);
+          break;
+        case 6:
+          Int(v, l.ChatType, 6);
+          break;
+        default:
+          Skip(v);
       }
     }
     return FirstProblem(kNames, kLines, index, l.Id);
@@ -461,12 +486,23 @@ class Reader {
       std::size_t which = Which(f, kNames, position++);
       od::value v = f.value();
       switch (which) {
-        case 0: Int(v, h.Id, 0); break;
-        case 1: String(v, h.Tiltle, 1); break;
-        case 2: String(v, h.NPCName, 2); break;
-        case 3: Int(v, h.NpcIcon, 3); break;
-        case 4: Int(v, h.PlayerIcon, 4); break;
-        default: Skip(v);
+        case 0:
+          Int(v, h.Id, 0);
+          break;
+        case 1:
+          String(v, h.Tiltle, 1);
+          break;
+        case 2:
+          String(v, h.NPCName, 2);
+          break;
+        case 3:
+          Int(v, h.NpcIcon, 3);
+          break;
+        case 4:
+          Int(v, h.PlayerIcon, 4);
+          break;
+        default:
+          Skip(v);
       }
     }
     return FirstProblem(kNames, kHeaders, index, h.Id);
@@ -501,13 +537,15 @@ class Reader {
       }
       od::json_type et = Get(e.type());
       if (et != od::json_type::object) {
-        state.problem = std::string(name) + "[" + std::to_string(index) +
-                        "]: expected a record (an object), got " + TypeName(et);
+        state.problem =
+            std::string(name) + "[" + std::to_string(index) + "]: expected a record (an object), got " + TypeName(et);
         Skip(e);
       } else {
         Rec rec;
-        if (auto problem = (this->*readRecord)(Get(e.get_object()), index, rec)) state.problem = std::move(problem);
-        else state.records.push_back(std::move(rec));
+        if (auto problem = (this->*readRecord)(Get(e.get_object()), index, rec))
+          state.problem = std::move(problem);
+        else
+          state.records.push_back(std::move(rec));
       }
       ++index;
     }
@@ -515,7 +553,8 @@ class Reader {
 
   Chat_DataConfig Read() {
     std::string_view body = text_;
-    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // a UTF-8 byte order mark, as a full parse skips it
+    if (body.substr(0, 3) == "\xEF\xBB\xBF")
+      body.remove_prefix(3);  // a UTF-8 byte order mark, as a full parse skips it
     if (auto compact = ReadCompact(body)) return std::move(*compact);
     simdjson::padded_string copy;
     simdjson::padded_string_view view(body.data(), body.size(), body.size() + kChatAssetPadding);
@@ -535,9 +574,14 @@ class Reader {
       od::field f = Get(std::move(member));
       static constexpr const char* kLists[] = {kLines.data(), kHeaders.data()};
       switch (Which(f, kLists, 0)) {
-        case 0: List(f.value(), kLines, lines, &Reader::FastLine, &Reader::Line); break;
-        case 1: List(f.value(), kHeaders, headers, &Reader::FastHeader, &Reader::Header); break;
-        default: Skip(f.value());
+        case 0:
+          List(f.value(), kLines, lines, &Reader::FastLine, &Reader::Line);
+          break;
+        case 1:
+          List(f.value(), kHeaders, headers, &Reader::FastHeader, &Reader::Header);
+          break;
+        default:
+          Skip(f.value());
       }
     }
     const char* rest = nullptr;
@@ -561,8 +605,8 @@ class Reader {
   std::string_view parsed_;  // the bytes simdjson reads: text_ or its padded copy
   const std::string& file_;
   ChatAssetReadOptions options_;
-  unsigned bad_ = 0;        // fields of the current record that cannot be read, by bit
-  std::string why_[7];      // and why, by field
+  unsigned bad_ = 0;    // fields of the current record that cannot be read, by bit
+  std::string why_[7];  // and why, by field
 };
 
 static_assert(kChatAssetPadding >= simdjson::SIMDJSON_PADDING);

@@ -58,7 +58,8 @@ std::vector<std::string> CheckChatContent(const std::map<int, Sheet1_DefaultConf
         return;
       }
       if (npc->IsPlayer) {
-        problems.push_back(prefix + "answer " + std::to_string(level * 100 + step) + " is a reply option, not an NPC line");
+        problems.push_back(prefix + "answer " + std::to_string(level * 100 + step) +
+                           " is a reply option, not an NPC line");
         return;
       }
       if (!opening && (npc->IsLast == 1 || npc->IsLast == 2)) return;
@@ -73,8 +74,10 @@ std::vector<std::string> CheckChatContent(const std::map<int, Sheet1_DefaultConf
     } else {
       walkReply(1);
       const auto* second = get(2);
-      if (!second) problems.push_back(prefix + "the opening choice needs a record at key " + std::to_string(level * 100 + 2));
-      else if (second->IsPlayer) walkReply(2);
+      if (!second)
+        problems.push_back(prefix + "the opening choice needs a record at key " + std::to_string(level * 100 + 2));
+      else if (second->IsPlayer)
+        walkReply(2);
     }
   }
   return problems;

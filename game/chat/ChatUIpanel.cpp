@@ -29,7 +29,9 @@ EventHelperData LevelData() {
 template <class T, class C>
 eng::Ref<T> Beside(const eng::Ref<C>& owner, const char* what) {
   T* found = owner->template GetComponent<T>();
-  if (!found) throw std::runtime_error(std::string(what) + " needs a " + eng::Registry::Of<T>().name + " on " + owner->Object().Path());
+  if (!found)
+    throw std::runtime_error(std::string(what) + " needs a " + eng::Registry::Of<T>().name + " on " +
+                             owner->Object().Path());
   return found->template ref<T>();
 }
 
@@ -180,13 +182,11 @@ void ChatUIpanel::GetMesBegin() {
 
 void ChatUIpanel::TipMove(bool IsBeginNow) {
   if (IsBeginNow) {
-    eng::tween::MoveLocalX(Tip->GetTransform(), 0, 1.0f)
-        ->SetEase(eng::Ease::Linear)
-        .OnComplete([this] {
-          Show(TiptoBegin.get(), true);
-          IsBegin = false;
-          LevelGroup->SetAlpha(1);
-        });
+    eng::tween::MoveLocalX(Tip->GetTransform(), 0, 1.0f)->SetEase(eng::Ease::Linear).OnComplete([this] {
+      Show(TiptoBegin.get(), true);
+      IsBegin = false;
+      LevelGroup->SetAlpha(1);
+    });
   } else {
     tipLeaving_ = true;
     LevelGroup->SetAlpha(0);
@@ -253,16 +253,18 @@ void ChatUIpanel::NPCChatInit() {
   if (FristInit) {
     Time = StepAfter(Time, 1, "the first line");
     Npc = Line(Key(Time));
-    if (Npc.IsPlayer) throw ChatContentError("level " + std::to_string(LevelIndex) + ": key " +
-                                             std::to_string(Key(Time)) + " is not an NPC line");
+    if (Npc.IsPlayer)
+      throw ChatContentError("level " + std::to_string(LevelIndex) + ": key " + std::to_string(Key(Time)) +
+                             " is not an NPC line");
     PlayerChoose();
     InitChatModule(false);
   } else {
-    Time = StepAfter(Time, Player.Index, "reply " + std::to_string(Player.Id) + " with Index " +
-                                             std::to_string(Player.Index));
+    Time = StepAfter(Time, Player.Index,
+                     "reply " + std::to_string(Player.Id) + " with Index " + std::to_string(Player.Index));
     Npc = Line(Key(Time));
-    if (Npc.IsPlayer) throw ChatContentError("level " + std::to_string(LevelIndex) + ": answer " +
-                                             std::to_string(Key(Time)) + " is not an NPC line");
+    if (Npc.IsPlayer)
+      throw ChatContentError("level " + std::to_string(LevelIndex) + ": answer " + std::to_string(Key(Time)) +
+                             " is not an NPC line");
     InitChatModule(false);
     if (Npc.IsLast == 1 || Npc.IsLast == 2) IsEnd = true;
   }
@@ -283,13 +285,15 @@ std::string_view ChatUIpanel::Marker(const Sheet1_DefaultConfig& option) {
   return "";
 }
 
-std::string ChatUIpanel::MarkedText(const Sheet1_DefaultConfig& option) { return option.Chat + std::string(Marker(option)); }
+std::string ChatUIpanel::MarkedText(const Sheet1_DefaultConfig& option) {
+  return option.Chat + std::string(Marker(option));
+}
 
 void ChatUIpanel::ShowMarked(eng::Label& label, const Sheet1_DefaultConfig& option) {
   std::string_view marker = Marker(option);
   // Code points, not bytes: UTF-8 continuation bytes are 10xxxxxx.
-  label.keepTail = static_cast<int>(
-      std::count_if(marker.begin(), marker.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  label.keepTail = static_cast<int>(std::count_if(
+      marker.begin(), marker.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
   label.SetText(MarkedText(option));
 }
 
@@ -305,8 +309,8 @@ void ChatUIpanel::TakeReply(int k, eng::ParticleEffect* fatal, eng::ParticleEffe
   Time = StepAfter(Time, k, "reply button " + std::to_string(k));
   int r = Key(Time);
   const auto& reply = Line(r);
-  const auto& answer = Line(Key(StepAfter(Time, reply.Index, "reply " + std::to_string(r) + " with Index " +
-                                                                 std::to_string(reply.Index))));
+  const auto& answer = Line(
+      Key(StepAfter(Time, reply.Index, "reply " + std::to_string(r) + " with Index " + std::to_string(reply.Index))));
   eng::ParticleEffect* play = answer.IsLast == 2 ? fatal : ordinary;
   eng::ParticleEffect* hide = answer.IsLast == 2 ? ordinary : fatal;
   if (play) {
@@ -334,8 +338,10 @@ eng::Routine ChatUIpanel::WaitNpc(int Data) {
     NPCChatInit();
     if (IsEnd) {
       co_await eng::Wait(2.0);
-      if (Npc.IsLast == 2) CheckLast(false);
-      else if (Npc.IsLast == 1) CheckLast(true);
+      if (Npc.IsLast == 2)
+        CheckLast(false);
+      else if (Npc.IsLast == 1)
+        CheckLast(true);
     } else {
       co_await eng::Wait(1.0);
       PlayerChoose();

@@ -26,8 +26,8 @@ class ChatUIpanel : public BasePanel {
   eng::Ref<eng::Label> BtnText1, BtnText2;
   eng::Ref<eng::ParticleEffect> Btn1_1, Btn1_2;  // on the first button: _1 fatal reply, _2 otherwise
   eng::Ref<eng::ParticleEffect> Btn2_1, Btn2_2;
-  eng::Ref<ChatMessage> Chat;        // the bubble row template
-  eng::Ref<eng::Transform> Contect;  // the rows' container, raised to scroll
+  eng::Ref<ChatMessage> Chat;          // the bubble row template
+  eng::Ref<eng::Transform> Contect;    // the rows' container, raised to scroll
   eng::Ref<eng::ScrollView> ChatView;  // scrolls Contect: the newest row in view, older ones by drag or wheel
   eng::Ref<eng::SceneObject> Tip;
   eng::Ref<eng::Label> TipText;
@@ -43,14 +43,14 @@ class ChatUIpanel : public BasePanel {
   eng::Ref<eng::AlphaGroup> LevelGroup;
 
   // ---- conversation state ----
-  int LevelIndex = 0;  // content level being played, 1..N
-  int Time = 0;        // step of the record reached last: the last NPC line or the chosen reply
+  int LevelIndex = 0;           // content level being played, 1..N
+  int Time = 0;                 // step of the record reached last: the last NPC line or the chosen reply
   Sheet1_DefaultConfig Npc;     // the NPC line shown last
   Sheet1_DefaultConfig Player;  // the reply chosen last
   eng::Sprite _NpcSprite, _PlayerSprite;
-  bool FristInit = true;  // no NPC line shown yet in this conversation
-  bool IsEnd = false;     // the NPC line shown last ends the level
-  bool IsBegin = true;    // taps are ignored
+  bool FristInit = true;                             // no NPC line shown yet in this conversation
+  bool IsEnd = false;                                // the NPC line shown last ends the level
+  bool IsBegin = true;                               // taps are ignored
   std::vector<eng::Ref<ChatMessage>> _chatMessages;  // oldest first
 
   void OpenPanel() override;

@@ -25,8 +25,10 @@ void CSVFileTool::OpenCSV() {
       cells.push_back(line.substr(start, comma - start));
     }
     cells.push_back(line.substr(start));
-    if (dataArray.empty()) colCount = static_cast<int>(cells.size());
-    else ++rowCount;
+    if (dataArray.empty())
+      colCount = static_cast<int>(cells.size());
+    else
+      ++rowCount;
     dataArray.push_back(std::move(cells));
     if (end == std::string::npos) break;
     pos = end + ((t[end] == '\r' && end + 1 < t.size() && t[end + 1] == '\n') ? 2 : 1);

@@ -139,9 +139,9 @@ class ICSVData : public SingletonBase<T> {
   }
 
   std::unordered_map<std::string, std::string> DataTable;  // "<column>_<id>" -> cell
-  std::vector<std::vector<std::string>> levelArray;         // every line's cells, skipped lines too
-  std::vector<std::string> idList;                          // trimmed ids of the data rows, in file order
-  int DataRow = 0;                                          // data rows kept
+  std::vector<std::vector<std::string>> levelArray;        // every line's cells, skipped lines too
+  std::vector<std::string> idList;                         // trimmed ids of the data rows, in file order
+  int DataRow = 0;                                         // data rows kept
 
  private:
   // True when the trimmed text holds no CJK ideograph.
@@ -162,7 +162,8 @@ class ICSVData : public SingletonBase<T> {
       if (!FileTool::IsFolderExists(folder)) FileTool::CreateFolder(folder);
       FileTool::CreateFile(FileTool::RootPath() + file, {});
     } catch (const std::exception& e) {
-      eng::Log::Warning("CSV table " + LogText::Cut(fileName) + ": cannot create " + LogText::Cut(file) + ": " + e.what());
+      eng::Log::Warning("CSV table " + LogText::Cut(fileName) + ": cannot create " + LogText::Cut(file) + ": " +
+                        e.what());
     }
   }
 
@@ -222,8 +223,7 @@ class ICSVData : public SingletonBase<T> {
 
   static bool IsSpace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
   }
 
   // White space (Unicode's, line feeds included) removed at both ends.
@@ -239,8 +239,10 @@ class ICSVData : public SingletonBase<T> {
   // A decimal number: optional sign, digits with an optional point, optional exponent.
   static std::optional<float> ParseFloat(std::string_view s) {
     std::size_t i = 0;
-    if (s.starts_with('+')) s.remove_prefix(1);
-    else if (s.starts_with('-')) i = 1;
+    if (s.starts_with('+'))
+      s.remove_prefix(1);
+    else if (s.starts_with('-'))
+      i = 1;
     std::size_t digits = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
     if (i < s.size() && s[i] == '.') {

@@ -15,8 +15,8 @@
 template <class T>
 class IJsonData : public SingletonBase<T> {
  public:
-  std::string DataFileName;          // relative to the file root ("PlayerData")
-  bool IsCreateAnotherData = false;  // false: the holder never touches the disk
+  std::string DataFileName;            // relative to the file root ("PlayerData")
+  bool IsCreateAnotherData = false;    // false: the holder never touches the disk
   std::optional<std::string> jsonStr;  // the text at start; later saves leave it alone
 
   // The ordinary start: the file's text (with its final line feed), or "{}"

@@ -184,10 +184,8 @@ bool PlayerData::FromJson(const std::string& text, PlayerDataParam& out, std::st
       {"_isFirstPlayGameAndLoadResultPanel", &PlayerDataParam::_isFirstPlayGameAndLoadResultPanel},
   };
   static const IntMember ints[] = {
-      {"_level", &PlayerDataParam::_level},
-      {"Coin", &PlayerDataParam::Coin},
-      {"_SaveLevel", &PlayerDataParam::_SaveLevel},
-      {"_PlayGameTotalTime", &PlayerDataParam::_PlayGameTotalTime},
+      {"_level", &PlayerDataParam::_level},         {"Coin", &PlayerDataParam::Coin},
+      {"_SaveLevel", &PlayerDataParam::_SaveLevel}, {"_PlayGameTotalTime", &PlayerDataParam::_PlayGameTotalTime},
       {"_TotalTime", &PlayerDataParam::_TotalTime},
   };
   constexpr const char* kWhole = "a 32-bit whole number";
@@ -195,22 +193,28 @@ bool PlayerData::FromJson(const std::string& text, PlayerDataParam& out, std::st
   for (const auto& m : bools) {
     auto it = j.find(m.name);
     if (it == j.end()) continue;
-    if (auto v = ReadBool(*it)) r.*m.field = *v;
-    else cannot(m.name, *it, "true or false");
+    if (auto v = ReadBool(*it))
+      r.*m.field = *v;
+    else
+      cannot(m.name, *it, "true or false");
   }
   for (const auto& m : ints) {
     auto it = j.find(m.name);
     if (it == j.end()) continue;
-    if (auto v = ReadInt(*it)) r.*m.field = *v;
-    else cannot(m.name, *it, kWhole);
+    if (auto v = ReadInt(*it))
+      r.*m.field = *v;
+    else
+      cannot(m.name, *it, kWhole);
   }
   if (auto it = j.find("TimeEventDict"); it != j.end()) {
     if (!it->is_object()) {
       cannot("TimeEventDict", *it, "an object");
     } else {
       for (const auto& [k, v] : it->items()) {
-        if (v.is_string()) r.TimeEventDict[k] = v.get<std::string>();
-        else cannot("TimeEventDict entry \"" + LogText::Cut(k, 40) + "\"", v, "text");
+        if (v.is_string())
+          r.TimeEventDict[k] = v.get<std::string>();
+        else
+          cannot("TimeEventDict entry \"" + LogText::Cut(k, 40) + "\"", v, "text");
       }
     }
   }
@@ -225,8 +229,10 @@ bool PlayerData::FromJson(const std::string& text, PlayerDataParam& out, std::st
           skipped.push_back(entry + " (the name is not a level number)");
           continue;
         }
-        if (auto value = ReadInt(v)) r.LevelStartOnceDict[*level] = *value;
-        else cannot(entry, v, kWhole);
+        if (auto value = ReadInt(v))
+          r.LevelStartOnceDict[*level] = *value;
+        else
+          cannot(entry, v, kWhole);
       }
     }
   }

@@ -17,8 +17,10 @@ void UIManager::OnCreate() { instance_ = ref<UIManager>(); }
 
 void UIManager::OnFirstActive() {
   // A new player goes straight into the first chat.
-  if (PlayerData::Instance().CurLevel() == 1) ChatUIpanel->OpenPanel();
-  else LevelPanel->OpenPanel();
+  if (PlayerData::Instance().CurLevel() == 1)
+    ChatUIpanel->OpenPanel();
+  else
+    LevelPanel->OpenPanel();
 }
 
 void UIManager::Describe(eng::TypeBuilder<UIManager>& t) {

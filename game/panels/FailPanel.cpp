@@ -20,7 +20,8 @@ void FailPanel::OpenPanel() {
   if (eng::Label* label = BtnText.get()) label->SetText(data.TurnLevel() ? kBackText : kRetryText);
   auto& record = data.playerData;
   if (record._isFirstPlayGameAndLoadFailPanel) {
-    SendEventService::Instance().TriggerEvent(CollectInfoEvent::EventType::FirstPlayGameAndLoadFailPanel, EventHelperData{});
+    SendEventService::Instance().TriggerEvent(CollectInfoEvent::EventType::FirstPlayGameAndLoadFailPanel,
+                                              EventHelperData{});
     record._isFirstPlayGameAndLoadFailPanel = false;
   }
   AdManager::Instance().ShowAD(ADSpot::FailPanel, nullptr, false);

@@ -9,9 +9,9 @@
 // lost challenge, puts the furthest level back and returns to the level select.
 class FailPanel : public BasePanel {
  public:
-  eng::Ref<eng::Button> Btn;      // retry, or back after a challenge
-  eng::Ref<eng::Label> BtnText;   // optional: the button's words, which follow where it leads
-  eng::Ref<eng::Label> Quote;     // optional: the card's line, quoting the NPC's words that ended the level
+  eng::Ref<eng::Button> Btn;     // retry, or back after a challenge
+  eng::Ref<eng::Label> BtnText;  // optional: the button's words, which follow where it leads
+  eng::Ref<eng::Label> Quote;    // optional: the card's line, quoting the NPC's words that ended the level
 
   static constexpr const char* kRetryText = "再试一次";
   static constexpr const char* kBackText = "返回选关";

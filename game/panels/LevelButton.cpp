@@ -14,7 +14,8 @@ namespace {
 const eng::Sprite* ButtonSprite(int state) {
   static bool warned = false;
   const LevelConfigData* data = LevelConfigData::Instance();
-  if (data && state < static_cast<int>(data->Buttonsprites.size())) return &data->Buttonsprites[static_cast<std::size_t>(state)];
+  if (data && state < static_cast<int>(data->Buttonsprites.size()))
+    return &data->Buttonsprites[static_cast<std::size_t>(state)];
   if (!warned) {
     warned = true;
     eng::Log::Error("LevelConfigData.Buttonsprites has no sprite for level button state " + std::to_string(state) +

@@ -6,8 +6,8 @@
 #include "frame/UIManager.h"
 #include "platform/AdManager.h"
 #include "platform/SendEventService.h"
-#include "util/sound/AudioManager.h"
 #include "util/Saturating.h"
+#include "util/sound/AudioManager.h"
 
 using EventType = CollectInfoEvent::EventType;
 
@@ -72,9 +72,12 @@ void ResultPanel::Btn_OnClick() {
 void ResultPanel::Btn_Ad_OnClick() {
   SendEventService::Instance().TriggerEvent(EventType::ADManyLoveClick, LevelData());
   // The buttons stay on while the video is asked for and shown.
-  AdManager::Instance().ShowAD(ADSpot::GetCoin, [self = ref<ResultPanel>()](bool ok) {
-    if (ResultPanel* panel = self.get()) panel->VideoReward(ok);
-  }, false);
+  AdManager::Instance().ShowAD(
+      ADSpot::GetCoin,
+      [self = ref<ResultPanel>()](bool ok) {
+        if (ResultPanel* panel = self.get()) panel->VideoReward(ok);
+      },
+      false);
 }
 
 void ResultPanel::VideoReward(bool isSuccess) {
@@ -91,7 +94,8 @@ void ResultPanel::VideoReward(bool isSuccess) {
   data.SetCurCoin(SaturatingAdd(data.CurCoin(), kVideoHearts));
   eng::Log::Info("video reward after the result panel closed: +" + std::to_string(kVideoHearts) + " hearts");
   if (UIManager::HasInstance()) {
-    if (::LevelPanel* levels = UIManager::Instance().LevelPanel.get(); levels && levels->m_IsShowing) levels->InitButton();
+    if (::LevelPanel* levels = UIManager::Instance().LevelPanel.get(); levels && levels->m_IsShowing)
+      levels->InitButton();
   }
 }
 
@@ -149,7 +153,8 @@ void ResultPanel::Reward(bool IsAd) {
     }
     // Another batch already moved on to the level select; it should show this payment too.
     if (UIManager::HasInstance()) {
-      if (::LevelPanel* levels = UIManager::Instance().LevelPanel.get(); levels && levels->m_IsShowing) levels->InitButton();
+      if (::LevelPanel* levels = UIManager::Instance().LevelPanel.get(); levels && levels->m_IsShowing)
+        levels->InitButton();
     }
   });
 }

@@ -12,12 +12,12 @@ class ResultPanel : public BasePanel {
   static constexpr int kPlainHearts = 10, kPlainCopies = 5;
   static constexpr int kVideoHearts = 20, kVideoCopies = 10;
 
-  eng::Ref<eng::Button> Btn_Ad;  // watch a video for 20 hearts
-  eng::Ref<eng::Button> Btn;     // take 10 hearts
-  eng::Ref<eng::Label> CoinNum;  // the heart count
+  eng::Ref<eng::Button> Btn_Ad;     // watch a video for 20 hearts
+  eng::Ref<eng::Button> Btn;        // take 10 hearts
+  eng::Ref<eng::Label> CoinNum;     // the heart count
   eng::Ref<eng::SceneObject> Coin;  // the heart icon: what every flying heart copies and flies to
-  int Begin = -100;  // lowest burst offset, inclusive, per axis, in the pressed button's local units
-  int Stop = 100;    // highest burst offset, exclusive
+  int Begin = -100;                 // lowest burst offset, inclusive, per axis, in the pressed button's local units
+  int Stop = 100;                   // highest burst offset, exclusive
   eng::Ref<eng::ParticleEffect> TX_Open;  // played at every opening
 
   void OpenPanel() override;

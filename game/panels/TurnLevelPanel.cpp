@@ -26,7 +26,8 @@ void TurnLevelPanel::OnCreate() {
   Btn_Continue->AddClickListener([this] { BtnConTinue_OnClick(); });
   Btn_Back->AddClickListener([this] { BtnBack_OnClick(); });
   eng::Image* image = Btn_Continue->GetComponent<eng::Image>();
-  if (!image) throw std::runtime_error("TurnLevelPanel needs an Image beside Btn_Continue on " + Btn_Continue->Object().Path());
+  if (!image)
+    throw std::runtime_error("TurnLevelPanel needs an Image beside Btn_Continue on " + Btn_Continue->Object().Path());
   BtnImage = image->ref<eng::Image>();
 }
 
@@ -67,9 +68,12 @@ void TurnLevelPanel::BtnConTinue_OnClick() {
   data.val1 = std::to_string(_level);
   if (Isad) {
     SendEventService::Instance().TriggerEvent(EventType::ADChooseClick, data);
-    AdManager::Instance().ShowAD(ADSpot::TurnButton, [self = ref<TurnLevelPanel>()](bool ok) {
-      if (TurnLevelPanel* panel = self.get()) panel->VideoReward(ok);
-    }, false);
+    AdManager::Instance().ShowAD(
+        ADSpot::TurnButton,
+        [self = ref<TurnLevelPanel>()](bool ok) {
+          if (TurnLevelPanel* panel = self.get()) panel->VideoReward(ok);
+        },
+        false);
     return;
   }
   auto& record = PlayerData::Instance();

@@ -15,11 +15,11 @@ class TurnLevelPanel : public BasePanel {
 
   eng::Ref<eng::Button> Btn_Continue;  // accept
   eng::Ref<eng::Button> Btn_Back;      // back to the level select
-  eng::Sprite Ad;    // the accept button when a video is needed
-  eng::Sprite NoAd;  // the accept button when hearts pay
-  eng::Ref<eng::Label> Text;       // the offer
-  eng::Ref<eng::Label> LevelText;  // optional: the level offered, "挑战第N关"
-  eng::Ref<eng::Label> CoinText;   // optional: the player's hearts
+  eng::Sprite Ad;                      // the accept button when a video is needed
+  eng::Sprite NoAd;                    // the accept button when hearts pay
+  eng::Ref<eng::Label> Text;           // the offer
+  eng::Ref<eng::Label> LevelText;      // optional: the level offered, "挑战第N关"
+  eng::Ref<eng::Label> CoinText;       // optional: the player's hearts
 
   int _level = 0;  // the level offered; written by the level select before it opens the panel
 
@@ -39,7 +39,7 @@ class TurnLevelPanel : public BasePanel {
   void StartChallenge();
   void VideoReward(bool isSuccess);
 
-  bool Isad = false;  // the offer of this opening needs a video
-  eng::Ref<eng::Image> BtnImage;  // Btn_Continue's image
+  bool Isad = false;                           // the offer of this opening needs a video
+  eng::Ref<eng::Image> BtnImage;               // Btn_Continue's image
   ADSpot openedAt_ = ADSpot::TurnPanelEnough;  // the spot of this opening's ad, closed with the panel
 };

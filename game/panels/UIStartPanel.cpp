@@ -20,7 +20,9 @@ void UIStartPanel::OnDestroyed() {
   changeSubscription_ = 0;
 }
 
-void UIStartPanel::ShowOrHideInfo() { TransformEx::SetActiveEx(obj_Info.get(), BuildSetting::Instance().showCompanyInfo); }
+void UIStartPanel::ShowOrHideInfo() {
+  TransformEx::SetActiveEx(obj_Info.get(), BuildSetting::Instance().showCompanyInfo);
+}
 
 void UIStartPanel::Init() { eng::StartRoutine(*this, LoadScene()); }
 

@@ -17,7 +17,8 @@ void WinPanel::OpenPanel() {
   if (eng::Label* quote = Quote.get()) quote->SetText(EndingQuote(1, sceneQuote_));
   auto& record = PlayerData::Instance().playerData;
   if (record._isFirstPlayGameAndLoadWinPanel) {
-    SendEventService::Instance().TriggerEvent(CollectInfoEvent::EventType::FirstPlayGameAndLoadWinPanel, EventHelperData{});
+    SendEventService::Instance().TriggerEvent(CollectInfoEvent::EventType::FirstPlayGameAndLoadWinPanel,
+                                              EventHelperData{});
     record._isFirstPlayGameAndLoadWinPanel = false;
   }
   AdManager::Instance().ShowAD(ADSpot::WinPanel, nullptr, false);

@@ -9,7 +9,7 @@
 // it ends a challenge's level advance: the furthest level comes back.
 class WinPanel : public BasePanel {
  public:
-  eng::Ref<eng::Button> Btn;  // continue
+  eng::Ref<eng::Button> Btn;   // continue
   eng::Ref<eng::Label> Quote;  // optional: the card's line, quoting the NPC's winning words
 
   void OpenPanel() override;

@@ -74,7 +74,8 @@ void ADInterface::ShowAd(ADType adType, ADSpot adSpot, const std::string& mark) 
   bool limited = IsLimitedKind(adType);
   if (limited && BuildSetting::Instance().adChannel == AdChannelsType::XIAOMI) {
     if (_timerLimit < kLimitSeconds) {
-      eng::Log::Info(fmt::format("<color=red>展示失败 {0}  未达30秒 {1}/30</color>", Name(adType), Seconds(_timerLimit)));
+      eng::Log::Info(
+          fmt::format("<color=red>展示失败 {0}  未达30秒 {1}/30</color>", Name(adType), Seconds(_timerLimit)));
       return;
     }
     _timerLimit = 0;

@@ -18,12 +18,12 @@ class ADInterface : public MonoSingletonBase<ADInterface> {
   static constexpr float kLimitSeconds = 30.0f;
   static constexpr float kNativeLSeconds = 43.0f;
 
-  bool isInit = false;                          // set by Init; the late tick works only then
-  std::function<void(bool)> adFinishCallBack;   // the pending reward callback, or none
-  bool canLoopBanner = false;                   // the chat panel is the last panel opened
-  float bannerCT = bannerTime;                  // seconds since the last banner; starts at the period
-  float _timerLimit = 100.0f;                   // seconds since the last accepted limited show
-  float _timerNativeL = 0.0f;                   // seconds since the large native ad was last asked for
+  bool isInit = false;                         // set by Init; the late tick works only then
+  std::function<void(bool)> adFinishCallBack;  // the pending reward callback, or none
+  bool canLoopBanner = false;                  // the chat panel is the last panel opened
+  float bannerCT = bannerTime;                 // seconds since the last banner; starts at the period
+  float _timerLimit = 100.0f;                  // seconds since the last accepted limited show
+  float _timerNativeL = 0.0f;                  // seconds since the large native ad was last asked for
 
   // Keeps the object across scene loads under the name the host addresses,
   // loads the ad plan and registers the ad event proxy with the host.

@@ -9,21 +9,21 @@
 // ("请使用新类型InsertAD" / "请使用新类型NativeAD"); NativeStartAD is still used by
 // the scene video follow-ups.
 enum class ADType : int {
-  NoAd = 0,            // "无"
-  RewardVideoAD = 1,   // "激励视频"
-  SceneVideoAD = 2,    // "场景视频"
-  CPAD = 3,            // "插屏-弃用"
-  NativeStartAD = 4,   // "信息流展示-弃用"
-  NativeEndAD = 5,     // "信息流关闭-弃用"
-  BannerStartAD = 6,   // "Banner展示"
-  BannerEndAD = 7,     // "Banner关闭"
-  NativeAD_L = 8,      // "信息流（大）"
-  InsertAD = 9,        // "图片插屏"
-  NativeAD_M = 10,     // "信息流（中）"
-  NativeAD_S = 11,     // "信息流（小）"
-  NativeAD_L_End = 12, // "信息流（大）关闭"
-  NativeAD_M_End = 13, // "信息流（中）关闭"
-  NativeAD_S_End = 14, // "信息流（小）关闭"
+  NoAd = 0,             // "无"
+  RewardVideoAD = 1,    // "激励视频"
+  SceneVideoAD = 2,     // "场景视频"
+  CPAD = 3,             // "插屏-弃用"
+  NativeStartAD = 4,    // "信息流展示-弃用"
+  NativeEndAD = 5,      // "信息流关闭-弃用"
+  BannerStartAD = 6,    // "Banner展示"
+  BannerEndAD = 7,      // "Banner关闭"
+  NativeAD_L = 8,       // "信息流（大）"
+  InsertAD = 9,         // "图片插屏"
+  NativeAD_M = 10,      // "信息流（中）"
+  NativeAD_S = 11,      // "信息流（小）"
+  NativeAD_L_End = 12,  // "信息流（大）关闭"
+  NativeAD_M_End = 13,  // "信息流（中）关闭"
+  NativeAD_S_End = 14,  // "信息流（小）关闭"
 };
 
 // The value's name; decimal text for a number without one.

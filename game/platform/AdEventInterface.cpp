@@ -50,12 +50,18 @@ void AdEventInterface::OnHostCall(std::string_view method, const std::vector<jav
                                 " arguments where the ad type and spot were needed");
   std::string type = args[0].As<std::string>();
   std::string spot = args[1].As<std::string>();
-  if (method == "onAdLoad") onAdLoad(type, spot);
-  else if (method == "onAdShow") onAdShow(type, spot);
-  else if (method == "onUserReward") onUserReward(type, spot);
-  else if (method == "onAdClose") onAdClose(type, spot);
-  else if (method == "onAdShowFail") onAdShowFail(type, spot);
-  else eng::Log::Warning("the host called " + LogText::Cut(method) + ", which " + kInterface + " does not have");
+  if (method == "onAdLoad")
+    onAdLoad(type, spot);
+  else if (method == "onAdShow")
+    onAdShow(type, spot);
+  else if (method == "onUserReward")
+    onUserReward(type, spot);
+  else if (method == "onAdClose")
+    onAdClose(type, spot);
+  else if (method == "onAdShowFail")
+    onAdShowFail(type, spot);
+  else
+    eng::Log::Warning("the host called " + LogText::Cut(method) + ", which " + kInterface + " does not have");
 }
 
 void AdEventInterface::onAdLoad(const std::string& adType, const std::string&) {
@@ -95,6 +101,8 @@ void AdEventInterface::onAdShowFail(const std::string& adType, const std::string
   eng::Log::Info("AdEventInterface-onAdShowFail-" + LogText::Cut(adType));
   ADType type = TypeOf(adType);
   ADSpot spot = SpotOf(adSpot);
-  if (type == ADType::NativeAD_S) ADInterface::Instance().ShowAd(ADType::BannerStartAD, ADSpot::Banner, "");
-  else if (type == ADType::SceneVideoAD) ADInterface::Instance().ShowAd(ADType::NativeStartAD, spot, "");
+  if (type == ADType::NativeAD_S)
+    ADInterface::Instance().ShowAd(ADType::BannerStartAD, ADSpot::Banner, "");
+  else if (type == ADType::SceneVideoAD)
+    ADInterface::Instance().ShowAd(ADType::NativeStartAD, spot, "");
 }

@@ -16,8 +16,8 @@ class AdEventInterface : public java::Proxy {
 
   static AdEventInterface& Instance();
 
-  bool hasReward = false;                   // the host reported a reward for the current ad
-  std::function<void(bool)> adCallBack;     // resolved when the current ad closes
+  bool hasReward = false;                // the host reported a reward for the current ad
+  std::function<void(bool)> adCallBack;  // resolved when the current ad closes
 
   // Registers the proxy with "com.ad.AdEvent"; any failure is swallowed.
   void Init();

@@ -10,11 +10,11 @@
 // overwrite them in memory only.
 class BuildSetting {
  public:
-  bool adEnable = true;            // "是否显示广告"
-  bool adDefaultEnable = false;    // "广告默认通过开关，评测用"
-  bool isOrvelShowToast = false;   // "显示Toast"
-  bool showMoreGame = false;       // "是否显示更多精彩"
-  bool showCompanyInfo = false;    // "是否显示出版单位、著作权人"
+  bool adEnable = true;                             // "是否显示广告"
+  bool adDefaultEnable = false;                     // "广告默认通过开关，评测用"
+  bool isOrvelShowToast = false;                    // "显示Toast"
+  bool showMoreGame = false;                        // "是否显示更多精彩"
+  bool showCompanyInfo = false;                     // "是否显示出版单位、著作权人"
   AdChannelsType adChannel = AdChannelsType::VIVO;  // "渠道广告方案"
 
   // Loads the asset on first use; throws when it is missing or malformed.

@@ -137,10 +137,11 @@ void CollectInfoEvent::SendHardwareInfo() {
   const auto& d = eng::Platform::Device();
   std::string info = "型号:" + d.deviceName + "\nCPU型号：" + d.processorType + "\n (" +
                      std::to_string(d.processorCount) + " cores核心数, " + std::to_string(d.systemMemoryMB) +
-                     "MB RAM内存)\n \n 显卡型号：" + d.graphicsDeviceName + "\n " + std::to_string(d.screenWidth) + "x" +
-                     std::to_string(d.screenHeight) + " @" + std::to_string(d.refreshRate) + " (" +
-                     std::to_string(d.graphicsMemoryMB) + "MB VRAM显存)\n shaderLevel:" +
-                     std::to_string(d.graphicsShaderLevel) + "\n graphicsVendor:" + d.graphicsDeviceVendor;
+                     "MB RAM内存)\n \n 显卡型号：" + d.graphicsDeviceName + "\n " + std::to_string(d.screenWidth) +
+                     "x" + std::to_string(d.screenHeight) + " @" + std::to_string(d.refreshRate) + " (" +
+                     std::to_string(d.graphicsMemoryMB) +
+                     "MB VRAM显存)\n shaderLevel:" + std::to_string(d.graphicsShaderLevel) +
+                     "\n graphicsVendor:" + d.graphicsDeviceVendor;
   SendEvent(EventType::HardwarInfo, {"info", info});
 }
 

@@ -4,10 +4,14 @@
 
 void SendEventService::TriggerEvent(EventType type, const EventHelperData& data) {
   int t = static_cast<int>(type);
-  if (t >= 3 && t <= 7) SendEvent(type, {});
-  else if (t >= 8 && t <= 14) SendEvent(type, {"LevelID", data.val1});
-  else if (type == EventType::Time) TimeEvent(type);
-  else if (type == EventType::ADEvent) SendEvent(type, {data.val1, data.val2});
+  if (t >= 3 && t <= 7)
+    SendEvent(type, {});
+  else if (t >= 8 && t <= 14)
+    SendEvent(type, {"LevelID", data.val1});
+  else if (type == EventType::Time)
+    TimeEvent(type);
+  else if (type == EventType::ADEvent)
+    SendEvent(type, {data.val1, data.val2});
 }
 
 void SendEventService::SendEvent(EventType type, const std::vector<std::string>& params) {

@@ -46,7 +46,7 @@ void Animator::OnFrame(float dt) {
 namespace eng {
 
 void FieldTraits<std::shared_ptr<AnimatorController>>::Load(std::shared_ptr<AnimatorController>& v,
-                                                             const nlohmann::json& j, SceneObject&, LoadContext&) {
+                                                            const nlohmann::json& j, SceneObject&, LoadContext&) {
   if (j.is_null()) {
     v = nullptr;
     return;

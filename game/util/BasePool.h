@@ -30,11 +30,11 @@ class BasePool {
   eng::Ref<eng::Transform> PoolRoot;      // the manager's root
   eng::Ref<eng::Transform> BasePoolRoot;  // this pool's folder, made with the first object
   std::string m_name;
-  int m_initCount = 0;   // objects made at creation (at most m_maxCount)
-  int m_maxCount = 10;   // the most idle objects kept
-  std::string m_path;    // resource path of the template
-  std::function<void()> m_callBack_Spawn;    // optional; at the start of every take
-  std::function<void()> m_callBack_Recycle;  // optional; at the start of every give-back
+  int m_initCount = 0;                               // objects made at creation (at most m_maxCount)
+  int m_maxCount = 10;                               // the most idle objects kept
+  std::string m_path;                                // resource path of the template
+  std::function<void()> m_callBack_Spawn;            // optional; at the start of every take
+  std::function<void()> m_callBack_Recycle;          // optional; at the start of every give-back
   std::stack<eng::Ref<eng::SceneObject>> m_goStack;  // idle objects, last in first out
 
  private:

@@ -43,7 +43,9 @@ int DateTime::Year() const { return CivilDate().year; }
 int DateTime::Month() const { return CivilDate().month; }
 int DateTime::Day() const { return CivilDate().day; }
 int DateTime::Hour() const { return static_cast<int>(FloorMod(ticks_, TicksPerDay) / (TicksPerSecond * 3'600)); }
-int DateTime::Minute() const { return static_cast<int>(FloorMod(ticks_, TicksPerSecond * 3'600) / (TicksPerSecond * 60)); }
+int DateTime::Minute() const {
+  return static_cast<int>(FloorMod(ticks_, TicksPerSecond * 3'600) / (TicksPerSecond * 60));
+}
 int DateTime::Second() const { return static_cast<int>(FloorMod(ticks_, TicksPerSecond * 60) / TicksPerSecond); }
 
 int DateTime::DayOfYear() const {

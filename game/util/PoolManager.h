@@ -6,8 +6,8 @@
 //
 // An object taken by name must be given back by that name, one taken by type
 // by that type, even when both lead to the same pool.
-#include <cstdint>
 #include <cxxabi.h>
+#include <cstdint>
 
 #include <cstdlib>
 #include <functional>

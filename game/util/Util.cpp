@@ -63,8 +63,10 @@ void Util::ChangeClashObjLayer(eng::Transform& T, int layer) {
   for (const auto& ref : Children(T)) {
     eng::Transform* child = ref.get();
     if (!child) continue;
-    if (child->Object().Name() != "Mass" || hull) Layers::Set(child->Object(), layer);
-    else Layers::Set(child->Object(), Layers::NameToLayer("Mass"));
+    if (child->Object().Name() != "Mass" || hull)
+      Layers::Set(child->Object(), layer);
+    else
+      Layers::Set(child->Object(), Layers::NameToLayer("Mass"));
     ChangeClashObjLayer(*child, layer);
   }
 }
@@ -142,8 +144,8 @@ DateTime Util::LocalEpoch() {
   std::time_t zero = 0;
   std::tm local{};
   localtime_r(&zero, &local);
-  return DateTime::FromParts(1970, 1, 1).AddTicks(static_cast<std::int64_t>(local.tm_gmtoff) *
-                                                  DateTime::TicksPerSecond);
+  return DateTime::FromParts(1970, 1, 1)
+      .AddTicks(static_cast<std::int64_t>(local.tm_gmtoff) * DateTime::TicksPerSecond);
 }
 
 DateTime Util::MilliSecTimeStampToDateTime(std::int64_t milliseconds) {

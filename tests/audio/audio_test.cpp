@@ -61,8 +61,9 @@ class AudioTest : public ::testing::Test {
  protected:
   AudioTest() {
     eng::Log::SetConsoleEnabled(false);
-    clips_ = fs::temp_directory_path() / ("liechat-audio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                          "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    clips_ = fs::temp_directory_path() /
+             ("liechat-audio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(clips_ / "Sounds");
     Write("Sounds/bg.wav", Wav(16000, 8000));     // 2 s
     Write("Sounds/click0.wav", Wav(2000, 8000));  // 0.25 s
@@ -229,11 +230,11 @@ TEST_F(AudioTest, MusicReplacesTheTrackPlaying) {
 }
 
 TEST_F(AudioTest, SoundsEndAfterTheirClipsWhileLoopsGoOn) {
-  audio_->PlaySound("click0", nullptr, 1.0f, 0, 0);          // 0.25 s
-  audio_->PlaySound("win", nullptr, 1.0f, 0.5f, 0);          // 1 s after a 0.5 s delay
-  audio_->PlaySound("win", nullptr, 1.0f, 0, 0.9f);          // starts 0.9 s in
-  audio_->PlaySound("silence", nullptr, 1.0f, 0, 0);         // no readable clip
-  audio_->PlayMusic("bg", nullptr, 1.0f, 0, 0);              // 2 s, loops
+  audio_->PlaySound("click0", nullptr, 1.0f, 0, 0);   // 0.25 s
+  audio_->PlaySound("win", nullptr, 1.0f, 0.5f, 0);   // 1 s after a 0.5 s delay
+  audio_->PlaySound("win", nullptr, 1.0f, 0, 0.9f);   // starts 0.9 s in
+  audio_->PlaySound("silence", nullptr, 1.0f, 0, 0);  // no readable clip
+  audio_->PlayMusic("bg", nullptr, 1.0f, 0, 0);       // 2 s, loops
   audio_->Advance(0.2f);
   EXPECT_EQ(audio_->CountPlaying("click0"), 1);
   EXPECT_EQ(audio_->CountPlaying("win"), 1);  // the late start has run out

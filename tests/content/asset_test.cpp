@@ -13,8 +13,10 @@ TEST(Asset, WritesOneRecordPerLineInUtf8AndReadsItBack) {
   a.lines = {{101, "小李，你怎么又迟到了？", false, 0, 2, 0, 0}, {102, "引号\"和\\反斜杠", true, 0, 0, 2, 1}};
   a.headers = {{1, "迟到的理由", "王经理", 3, 0}};
   std::string text = WriteChatAsset(a);
-  EXPECT_NE(text.find(R"({"Id":101,"Chat":"小李，你怎么又迟到了？","IsPlayer":false,"IsLast":0,"Num":2,"Index":0,"ChatType":0})"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          R"({"Id":101,"Chat":"小李，你怎么又迟到了？","IsPlayer":false,"IsLast":0,"Num":2,"Index":0,"ChatType":0})"),
+      std::string::npos)
       << text;
   EXPECT_EQ(text.find("\\u"), std::string::npos);
   EXPECT_EQ(ParseChatAsset(text, "a.json"), a);
@@ -24,8 +26,10 @@ TEST(Asset, WritesOneRecordPerLineInUtf8AndReadsItBack) {
 // member by member: both must give the same records.
 TEST(Asset, CompactAndSpacedOutFormsGiveTheSameRecords) {
   ChatAsset a;
-  a.lines = {{101, "你好", false, 0, 2, 0, 0},     {102, "引号\"与\n换行", true, 0, 0, 2, 1},
-             {103, "", true, 5, -1, -2147483647, 2}, {104, "长数", false, 1, 0, 0, 123456789}};
+  a.lines = {{101, "你好", false, 0, 2, 0, 0},
+             {102, "引号\"与\n换行", true, 0, 0, 2, 1},
+             {103, "", true, 5, -1, -2147483647, 2},
+             {104, "长数", false, 1, 0, 0, 123456789}};
   a.headers = {{1, "标题", "王经理", 3, 0}};
   std::string compact = WriteChatAsset(a);
   std::string spaced = nlohmann::json::parse(compact).dump(2);  // members sorted by name, indented
@@ -54,18 +58,22 @@ TEST(Asset, WithoutTextsTheShapeIsKeptAndTheTextsStillChecked) {
   for (auto& l : a.lines) l.Chat.clear();
   for (auto& h : a.headers) h.Tiltle.clear(), h.NPCName.clear();
   EXPECT_EQ(shape, a);
-  auto bad = dir.Write("Bad.json", R"({"Sheet1_DefaultConfigList":[{"Id":101,"Chat":"\x"}],"Sheet2_DefaultConfigList":[]})");
+  auto bad =
+      dir.Write("Bad.json", R"({"Sheet1_DefaultConfigList":[{"Id":101,"Chat":"\x"}],"Sheet2_DefaultConfigList":[]})");
   try {
     LoadChatAsset(bad, false);
     FAIL() << "a bad escape was taken";
   } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("not valid JSON: parse error at line 1, column 49: syntax error while parsing value - invalid string: forbidden character after backslash"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("not valid JSON: parse error at line 1, column 49: syntax error while parsing "
+                                         "value - invalid string: forbidden character after backslash"),
+              std::string::npos)
         << e.what();
   }
 }
 
 TEST(Asset, MissingMembersTakeTheirDefaults) {
-  ChatAsset a = ParseChatAsset(R"({"Sheet1_DefaultConfigList":[{"Id":105}],"Sheet2_DefaultConfigList":[{}]})", "a.json");
+  ChatAsset a =
+      ParseChatAsset(R"({"Sheet1_DefaultConfigList":[{"Id":105}],"Sheet2_DefaultConfigList":[{}]})", "a.json");
   ASSERT_EQ(a.lines.size(), 1u);
   EXPECT_EQ(a.lines[0], (ChatLine{105, "", false, 0, 0, 0, 0}));
   EXPECT_EQ(a.headers[0], LevelHeader{});
@@ -89,7 +97,6 @@ TEST_P(AssetErrors, NameTheFileTheRecordAndTheField) {
   }
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Table, AssetErrors,
     ::testing::Values(
@@ -100,8 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadAsset{R"({"Sheet1_DefaultConfigList":[]})", "Chat.json: has no Sheet2_DefaultConfigList list"},
         BadAsset{R"({"Sheet1_DefaultConfigList":{}})",
                  "Chat.json: expected Sheet1_DefaultConfigList to be a list, got object"},
-        BadAsset{R"({"Sheet1_DefaultConfigList":[{"Id":101},{"Id":102,"IsLast":"1"}],"Sheet2_DefaultConfigList":[]})",
-                 R"(Chat.json: Sheet1_DefaultConfigList[1] (Id 102): field IsLast: expected an integer, got string "1")"},
+        BadAsset{
+            R"({"Sheet1_DefaultConfigList":[{"Id":101},{"Id":102,"IsLast":"1"}],"Sheet2_DefaultConfigList":[]})",
+            R"(Chat.json: Sheet1_DefaultConfigList[1] (Id 102): field IsLast: expected an integer, got string "1")"},
         BadAsset{R"({"Sheet1_DefaultConfigList":[{"Id":"101"}],"Sheet2_DefaultConfigList":[]})",
                  "Chat.json: Sheet1_DefaultConfigList[0]: field Id: expected an integer, got string"},
         BadAsset{R"({"Sheet1_DefaultConfigList":[7],"Sheet2_DefaultConfigList":[]})",
@@ -112,8 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "Chat.json: Sheet1_DefaultConfigList[0] (Id 101): field Chat: expected a text, got array"},
         BadAsset{R"({"Sheet1_DefaultConfigList":[{"Id":101,"Index":1.5}],"Sheet2_DefaultConfigList":[]})",
                  "Chat.json: Sheet1_DefaultConfigList[0] (Id 101): field Index: expected an integer, got number 1.5"},
-        BadAsset{R"({"Sheet1_DefaultConfigList":[{"Id":101,"Num":1099511627776}],"Sheet2_DefaultConfigList":[]})",
-                 "Chat.json: Sheet1_DefaultConfigList[0] (Id 101): field Num: 1099511627776 does not fit a 32-bit integer"},
+        BadAsset{
+            R"({"Sheet1_DefaultConfigList":[{"Id":101,"Num":1099511627776}],"Sheet2_DefaultConfigList":[]})",
+            "Chat.json: Sheet1_DefaultConfigList[0] (Id 101): field Num: 1099511627776 does not fit a 32-bit integer"},
         BadAsset{R"({"Sheet1_DefaultConfigList":[{"Id":3000000000}],"Sheet2_DefaultConfigList":[]})",
                  "Chat.json: Sheet1_DefaultConfigList[0]: field Id: 3000000000 does not fit a 32-bit integer"},
         BadAsset{R"({"Sheet1_DefaultConfigList":[],"Sheet2_DefaultConfigList":[{"Id":1,"NpcIcon":null}]})",
@@ -139,8 +148,9 @@ TEST(Asset, DiffNamesRecordsFieldsAndOrder) {
   ChatAsset b = a;
   b.lines[1].Index = 2;
   b.lines.push_back({103, "y", false, 1, 0, 0, 0});
-  EXPECT_EQ(DiffAssets(a, b, "levels", "Chat.json"),
-            (std::vector<std::string>{"record 102: Index 1 vs 2 (levels vs Chat.json)", "record 103: only in Chat.json"}));
+  EXPECT_EQ(
+      DiffAssets(a, b, "levels", "Chat.json"),
+      (std::vector<std::string>{"record 102: Index 1 vs 2 (levels vs Chat.json)", "record 103: only in Chat.json"}));
 
   ChatAsset c = a;
   std::swap(c.lines[0], c.lines[1]);

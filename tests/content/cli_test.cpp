@@ -82,11 +82,12 @@ TEST_P(CompileRefuses, WhatLintCallsAnError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompileRefuses,
-    ::testing::Values(RefusedCase{"DuplicateId", "02-dup.chat",
-                                  "title: t\nnpc: n\nnpc-icon: 0\nplayer-icon: 0\n\nnpc a\n  truth b\n    npc c\n      win\n"
-                                  "  lie d\n    npc e\n      fail\norphans:\n  npc again @{id=201}\n",
-                                  "level 2 step 1: Id 201 is used by 2 records"},
-                      RefusedCase{"EmptySource", "02-empty.chat", "", "level 2 step 1: opening record 201 is missing"}),
+    ::testing::Values(
+        RefusedCase{"DuplicateId", "02-dup.chat",
+                    "title: t\nnpc: n\nnpc-icon: 0\nplayer-icon: 0\n\nnpc a\n  truth b\n    npc c\n      win\n"
+                    "  lie d\n    npc e\n      fail\norphans:\n  npc again @{id=201}\n",
+                    "level 2 step 1: Id 201 is used by 2 records"},
+        RefusedCase{"EmptySource", "02-empty.chat", "", "level 2 step 1: opening record 201 is missing"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(CliTest, CheckCatchesAStaleAsset) {
@@ -103,7 +104,8 @@ TEST_F(CliTest, CheckCatchesAStaleAsset) {
 
 TEST_F(CliTest, LintFindsTheSpritesBesideTheAssetFolder) {
   ASSERT_EQ(Cli({"compile", Levels(), Chat()}).code, 0);
-  dir_.Write("ConfigData/LevelConfigData.json", R"({"IconList":["a","b"],"RecallList":["x","y","z"],"Buttonsprites":[]})");
+  dir_.Write("ConfigData/LevelConfigData.json",
+             R"({"IconList":["a","b"],"RecallList":["x","y","z"],"Buttonsprites":[]})");
   CliRun l = Cli({"lint", Chat()});
   EXPECT_EQ(l.code, 1) << l.out;  // NpcIcon 3 of the example is past two icons
   EXPECT_TRUE(Has(l.out, "level 1: NpcIcon 3 is outside IconList (2 entries) (rule: icon-range)")) << l.out;
@@ -158,7 +160,7 @@ struct BadInput {
   std::vector<std::string> args;  // "{dir}" is the test folder
   const char* file;               // written under {dir} first, when set
   const char* text;
-  const char* err;                // the start of the message
+  const char* err;  // the start of the message
 };
 
 void PrintTo(const BadInput& p, std::ostream* os) { *os << p.name; }
@@ -193,22 +195,35 @@ INSTANTIATE_TEST_SUITE_P(
                  "c.json",
                  R"({"Sheet1_DefaultConfigList":[{"Id":101,"Num":"2"}],"Sheet2_DefaultConfigList":[]})",
                  "{dir}/c.json: Sheet1_DefaultConfigList[0] (Id 101): field Num: expected an integer"},
-        BadInput{"NumBeyond32Bits", {"lint", "{dir}/c.json"}, "c.json",
+        BadInput{"NumBeyond32Bits",
+                 {"lint", "{dir}/c.json"},
+                 "c.json",
                  R"({"Sheet1_DefaultConfigList":[{"Id":101,"Num":1099511627776}],"Sheet2_DefaultConfigList":[]})",
                  "{dir}/c.json: Sheet1_DefaultConfigList[0] (Id 101): field Num: 1099511627776 does not fit a 32-bit "
                  "integer\n"},
-        BadInput{"NoList", {"decompile", "{dir}/c.json", "{dir}/out"}, "c.json", "{}",
+        BadInput{"NoList",
+                 {"decompile", "{dir}/c.json", "{dir}/out"},
+                 "c.json",
+                 "{}",
                  "{dir}/c.json: has no Sheet1_DefaultConfigList list"},
         BadInput{"LevelSyntax",
                  {"compile", "{dir}/levels", "{dir}/Chat.json"},
                  "levels/01.chat",
                  "title: x\nnpc a\n  truht b\n",
                  "{dir}/levels/01.chat:3:3: unknown line 'truht'"},
-        BadInput{"MissingLevels", {"check", "{dir}/levels", "{dir}/Chat.json"}, nullptr, nullptr,
+        BadInput{"MissingLevels",
+                 {"check", "{dir}/levels", "{dir}/Chat.json"},
+                 nullptr,
+                 nullptr,
                  "{dir}/levels: no such folder"},
-        BadInput{"MissingSprites", {"lint", "{dir}/c.json", "--sprites", "{dir}/L.json"}, "c.json",
-                 R"({"Sheet1_DefaultConfigList":[],"Sheet2_DefaultConfigList":[]})", "{dir}/L.json: no such file"},
-        BadInput{"NoSuchLevel", {"graph", "{dir}/c.json", "4"}, "c.json",
+        BadInput{"MissingSprites",
+                 {"lint", "{dir}/c.json", "--sprites", "{dir}/L.json"},
+                 "c.json",
+                 R"({"Sheet1_DefaultConfigList":[],"Sheet2_DefaultConfigList":[]})",
+                 "{dir}/L.json: no such file"},
+        BadInput{"NoSuchLevel",
+                 {"graph", "{dir}/c.json", "4"},
+                 "c.json",
                  R"({"Sheet1_DefaultConfigList":[],"Sheet2_DefaultConfigList":[{"Id":1}]})",
                  "level 4: no such level"},
         BadInput{"Usage", {"frobnicate"}, nullptr, nullptr, ""}),

@@ -34,18 +34,21 @@ TEST_P(StepAssignment, PlacesEveryRecord) {
 INSTANTIATE_TEST_SUITE_P(
     Table, StepAssignment,
     ::testing::Values(
-        StepCase{"OpeningLineTwoReplies", test::kLateLevel,
+        StepCase{"OpeningLineTwoReplies",
+                 test::kLateLevel,
                  {{101, false, 0, 2, 0, 0},
                   {102, true, 0, 0, 2, 1},
                   {103, true, 0, 0, 2, 0},
                   {104, false, 1, 0, 0, 0},
                   {105, false, 2, 0, 0, 0}}},
-        StepCase{"OpeningChoiceOfTwo",
-                 "truth a\n  npc b\n    win\nlie c\n  npc d\n    fail\n",
-                 {{101, true, 0, 0, 2, 1}, {102, true, 0, 0, 2, 0}, {103, false, 1, 0, 0, 0}, {104, false, 2, 0, 0, 0}}},
-        StepCase{"OpeningChoiceOfOneAnswersAtStep2",
-                 "plain 你好\n  npc 谁？\n    truth 是我\n      npc 哦。\n        win\n",
-                 {{101, true, 0, 0, 1, 2}, {102, false, 0, 1, 0, 0}, {103, true, 0, 0, 1, 1}, {104, false, 1, 0, 0, 0}}},
+        StepCase{
+            "OpeningChoiceOfTwo",
+            "truth a\n  npc b\n    win\nlie c\n  npc d\n    fail\n",
+            {{101, true, 0, 0, 2, 1}, {102, true, 0, 0, 2, 0}, {103, false, 1, 0, 0, 0}, {104, false, 2, 0, 0, 0}}},
+        StepCase{
+            "OpeningChoiceOfOneAnswersAtStep2",
+            "plain 你好\n  npc 谁？\n    truth 是我\n      npc 哦。\n        win\n",
+            {{101, true, 0, 0, 1, 2}, {102, false, 0, 1, 0, 0}, {103, true, 0, 0, 1, 1}, {104, false, 1, 0, 0, 0}}},
         StepCase{"SingleOptionAnswerSitsAtSPlus2",
                  "npc a\n  lie b\n    npc c\n      truth d\n        npc e\n          fail\n",
                  {{101, false, 0, 1, 0, 0},
@@ -80,11 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {111, true, 0, 0, 1, 1},
                   {112, false, 1, 0, 0, 0},
                   {113, false, 2, 0, 0, 0}}},
-        StepCase{"RawFieldsAndALinkReply",
-                 "npc a @{IsLast=5, ChatType=3}\n"
-                 "  plain b @{ChatType=7, Num=4}\n    npc c\n      win\n"
-                 "  lie d @{Index=2}\n",
-                 {{101, false, 5, 2, 0, 3}, {102, true, 0, 4, 2, 7}, {103, true, 0, 0, 2, 0}, {104, false, 1, 0, 0, 0}}},
+        StepCase{
+            "RawFieldsAndALinkReply",
+            "npc a @{IsLast=5, ChatType=3}\n"
+            "  plain b @{ChatType=7, Num=4}\n    npc c\n      win\n"
+            "  lie d @{Index=2}\n",
+            {{101, false, 5, 2, 0, 3}, {102, true, 0, 4, 2, 7}, {103, true, 0, 0, 2, 0}, {104, false, 1, 0, 0, 0}}},
         StepCase{"OrphansByStepAndById",
                  "npc a\n  truth b\n    npc c\n      win\n"
                  "orphans:\n  npc 旧的 @{step=40, Num=1}\n  lie 别处 @{id=7, Index=3}\n",
@@ -98,8 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Compiler, FilesAreLevelsInOrderWithHeaders) {
   ChatAsset a = Compile({{"01.chat", test::kLateLevel},
                          {"02.chat", "header: none\nnpc x\n  truth y\n    npc z\n      win\n"},
-                         {"03.chat", "title: 三\nnpc x\n  truth y\n    npc z\n      win\n"
-                                     "orphans:\n  header @{id=9, Tiltle=\"额外\"}\n"}});
+                         {"03.chat",
+                          "title: 三\nnpc x\n  truth y\n    npc z\n      win\n"
+                          "orphans:\n  header @{id=9, Tiltle=\"额外\"}\n"}});
   ASSERT_EQ(a.headers.size(), 3u);
   EXPECT_EQ(a.headers[0], (LevelHeader{1, "迟到的理由", "王经理", 3, 0}));
   EXPECT_EQ(a.headers[1], (LevelHeader{3, "三", "", 0, 0}));

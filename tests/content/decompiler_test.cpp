@@ -47,11 +47,14 @@ TEST_P(CleanLevels, DecompileToTheWriterForm) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CleanLevels,
     ::testing::Values(CleanCase{"OpeningLine", test::kLateLevel},
-                      CleanCase{"OpeningChoice", "title: 先选\nnpc: 小王\nnpc-icon: 1\nplayer-icon: 2\n\n"
-                      "truth 我先说。\n  npc 好。\n    win\nlie 你先说。\n  npc 不。\n    fail\n"},
-                      CleanCase{"SingleOptions", "title: 一个选项\nnpc: 小王\nnpc-icon: 0\nplayer-icon: 0\n\n"
-                      "plain 嗨\n  npc 嗯？\n    truth 没事\n      npc 行。\n        lie 真的\n          npc 哦。\n"
-                      "            fail\n        truth 假的\n          npc 好。\n            win\n"}),
+                      CleanCase{"OpeningChoice",
+                                "title: 先选\nnpc: 小王\nnpc-icon: 1\nplayer-icon: 2\n\n"
+                                "truth 我先说。\n  npc 好。\n    win\nlie 你先说。\n  npc 不。\n    fail\n"},
+                      CleanCase{
+                          "SingleOptions",
+                          "title: 一个选项\nnpc: 小王\nnpc-icon: 0\nplayer-icon: 0\n\n"
+                          "plain 嗨\n  npc 嗯？\n    truth 没事\n      npc 行。\n        lie 真的\n          npc 哦。\n"
+                          "            fail\n        truth 假的\n          npc 好。\n            win\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Decompiler, OddAssetRoundTripsRecordForRecord) {
@@ -66,13 +69,13 @@ TEST(Decompiler, OddAssetRoundTripsRecordForRecord) {
   for (const auto& f : files) all += "=== " + f.name + "\n" + f.text;
   ASSERT_EQ(files.size(), 7u) << all;  // headers reach Id 7
   for (const char* expected : {
-           "npc 接着。 @{IsLast=5, Index=6, ChatType=9}",       // IsLast 5 goes on; unread fields kept
+           "npc 接着。 @{IsLast=5, Index=6, ChatType=9}",  // IsLast 5 goes on; unread fields kept
            "plain @{Chat=\"好的 @{step=9}\", IsLast=3, Num=4, ChatType=7}",
            "npc @{step=5, Chat=\"他说：\\n“我不信。”\"}",       // text with a line break
-           "lie @{Chat=\"末尾有空格 \", Index=2}",               // shares its answer: a link
-           "truth 第二关先选。 @{Index=0}",                      // answers itself: a link
-           "orphans:\n  truth 重复的104 @{step=4, Index=1}\n",   // the duplicate Id
-           "  npc 孤儿 @{step=50, Num=1}\n",                     // never reached
+           "lie @{Chat=\"末尾有空格 \", Index=2}",              // shares its answer: a link
+           "truth 第二关先选。 @{Index=0}",                     // answers itself: a link
+           "orphans:\n  truth 重复的104 @{step=4, Index=1}\n",  // the duplicate Id
+           "  npc 孤儿 @{step=50, Num=1}\n",                    // never reached
            "header: none\n\norphans:\n  npc 没有标题的一关 @{step=10}\n",
            "  npc 很远的关卡 @{id=99999, Num=2}\n",
            "  header @{id=2, Tiltle=\"重复的标题\", NPCName=\"\\\"引号\\\"\", PlayerIcon=1}\n",

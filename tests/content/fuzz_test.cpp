@@ -39,9 +39,15 @@ std::vector<std::string> Mutations(const std::string& seed, unsigned rounds) {
     for (unsigned e = 0; e < edits && !s.empty(); ++e) {
       std::size_t at = rng() % s.size();
       switch (rng() % 3) {
-        case 0: s[at] = alphabet[rng() % alphabet.size()]; break;
-        case 1: s.erase(at, 1 + rng() % 8); break;
-        default: s.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+        case 0:
+          s[at] = alphabet[rng() % alphabet.size()];
+          break;
+        case 1:
+          s.erase(at, 1 + rng() % 8);
+          break;
+        default:
+          s.insert(at, 1, alphabet[rng() % alphabet.size()]);
+          break;
       }
     }
     out.push_back(s);
@@ -118,7 +124,8 @@ TEST(Fuzz, RandomAssetsRoundTrip) {
     std::vector<std::common_type_t<decltype(values)...>> v{values...};
     return v[rng() % v.size()];
   };
-  const std::vector<std::string> texts{"", "好", " 前", "后 ", "两\n行", "a @{b}", "@{", "\"q\"", "#c", "win", "\t", "}"};
+  const std::vector<std::string> texts{"",   "好",    " 前", "后 ", "两\n行", "a @{b}",
+                                       "@{", "\"q\"", "#c",  "win", "\t",     "}"};
   for (int round = 0; round < 400; ++round) {
     ChatAsset a;
     int headers = static_cast<int>(rng() % 4);

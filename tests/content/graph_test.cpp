@@ -13,8 +13,7 @@ namespace {
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 TEST(Graph, TellsReplyKindsAndEndingsApart) {
-  ChatAsset a = Compile({{"01.chat", test::kLateLevel},
-                         {"02.chat", "npc a\n  plain b\n    npc c\n      win\n"}});
+  ChatAsset a = Compile({{"01.chat", test::kLateLevel}, {"02.chat", "npc a\n  plain b\n    npc c\n      win\n"}});
   std::string dot = GraphDot(a, 1);
   EXPECT_TRUE(Has(dot, "digraph \"level 1\" {")) << dot;
   EXPECT_TRUE(Has(dot, "label=\"level 1: 迟到的理由\"")) << dot;

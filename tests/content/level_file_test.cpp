@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLevel{"npc-icon: three\n", 1, 11, "'npc-icon' takes a whole number"},
         BadLevel{"title: \"没有结尾\n", 1, 8, "a quoted value must be one JSON string"},
         BadLevel{"npc a\n  truth b\n" WIN "title: x\n", 5, 1, "header lines come first"},
-        BadLevel{"npc a\n  truth b\n" WIN " lie c\n", 5, 2, "indented 1 spaces, but the line it sits beside is indented 2"},
+        BadLevel{"npc a\n  truth b\n" WIN " lie c\n", 5, 2,
+                 "indented 1 spaces, but the line it sits beside is indented 2"},
         BadLevel{"npc a @{IsLast=}\n", 1, 16, "'IsLast' needs a whole number or a quoted text"},
         BadLevel{"npc 你好 @{Foo=1}\n", 1, 10, "unknown attribute 'Foo'"},
         BadLevel{"npc @{Chat=\"abc}\n", 1, 12, "the quoted text is not closed"},
@@ -71,17 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadLevel{"npc a\n  truth b @{ChatType=0}\n" WIN, 2, 13, "'truth' contradicts ChatType 0"},
         BadLevel{"npc a\xff\n", 1, 6, "the file is not valid UTF-8 here"},
         BadLevel{"npc a\n  truth b\n", 2, 3, "a reply needs the npc line that answers it"},
-        BadLevel{"npc a\n  truth b\n    npc c\n", 3, 5, "an npc line needs an ending (win or fail) or one or two replies"},
+        BadLevel{"npc a\n  truth b\n    npc c\n", 3, 5,
+                 "an npc line needs an ending (win or fail) or one or two replies"},
         BadLevel{"npc a\n  win\n", 2, 3, "the opening line cannot end the level"},
         BadLevel{"npc a\n  truth b\n" WIN "npc c\n", 5, 1, "the conversation opens with one npc line"},
         BadLevel{"truth a\n" WIN "lie b\n" WIN "plain c\n", 7, 1, "an opening choice has at most two replies"},
         BadLevel{"win\n", 1, 1, "win and fail go under an npc line"},
         BadLevel{"npc a\n  truth b\n    npc c\n      win yes\n", 4, 11, "'win' takes no text"},
         BadLevel{"npc a\n  truth b\n    npc c\n      win\n      fail\n", 5, 7, "an npc line has one ending"},
-        BadLevel{"npc a\n  truth b\n    win\n", 3, 5, "a reply is answered by an npc line; put win or fail under that line"},
+        BadLevel{"npc a\n  truth b\n    win\n", 3, 5,
+                 "a reply is answered by an npc line; put win or fail under that line"},
         BadLevel{"npc a\n  truth b\n    lie c\n", 3, 5, "a reply cannot answer a reply"},
         BadLevel{"npc a\n  truth b\n    npc c\n      win\n  npc d\n", 5, 3, "an npc line cannot answer an npc line"},
-        BadLevel{"npc a\n  truth b\n" WIN "  lie c\n" WIN "  plain d\n" WIN, 8, 3, "an npc line offers at most two replies"},
+        BadLevel{"npc a\n  truth b\n" WIN "  lie c\n" WIN "  plain d\n" WIN, 8, 3,
+                 "an npc line offers at most two replies"},
         BadLevel{"npc a\n  truth b\n    npc c @{IsLast=2}\n      win\n", 3, 5, "IsLast 2 contradicts 'win'"},
         BadLevel{"npc a\n  truth b\n" WIN "orphans:\n  npc d\n", 6, 3, "an orphan needs exactly one of step=N"},
         BadLevel{"npc a\n  truth b\n" WIN "orphans:\n  win\n", 6, 3, "win and fail belong under an npc line"},
@@ -89,12 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LevelFile, RejectsAbsurdNesting) {
   std::string text;
-  for (int i = 0; i < 300; ++i) text += std::string(static_cast<std::size_t>(i) * 2, ' ') + (i % 2 ? "truth x\n" : "npc y\n");
+  for (int i = 0; i < 300; ++i)
+    text += std::string(static_cast<std::size_t>(i) * 2, ' ') + (i % 2 ? "truth x\n" : "npc y\n");
   EXPECT_THROW(ParseLevel(text, "deep.chat"), ParseError);
 }
 
 TEST(LevelFile, CrlfAndBomAreAccepted) {
-  LevelSource l = ParseLevel("\xEF\xBB\xBFtitle: 标题\r\nnpc a\r\n  truth b\r\n    npc c\r\n      win\r\n", "crlf.chat");
+  LevelSource l =
+      ParseLevel("\xEF\xBB\xBFtitle: 标题\r\nnpc a\r\n  truth b\r\n    npc c\r\n      win\r\n", "crlf.chat");
   EXPECT_EQ(l.header.Tiltle, "标题");
   EXPECT_EQ(l.nodes[l.top[0]].text, "a");
 }

@@ -51,10 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"answer_exists.json", "level 3 step 5: reply answer 307 is missing (rule: answer-exists)", true},
         RuleCase{"answer_is_npc.json",
                  "level 1 step 2: reply answer 103 is a reply, not an NPC line (rule: answer-is-npc)", true},
-        RuleCase{"index_zero.json", "level 1 step 3: reply answer 103 is a reply, not an NPC line (rule: answer-is-npc)",
+        RuleCase{"index_zero.json",
+                 "level 1 step 3: reply answer 103 is a reply, not an NPC line (rule: answer-is-npc)", true},
+        RuleCase{"step_before_one.json", "level 1 step 3: reply answer at step -1 is before step 1 (rule: step-range)",
                  true},
-        RuleCase{"step_before_one.json",
-                 "level 1 step 3: reply answer at step -1 is before step 1 (rule: step-range)", true},
         RuleCase{"no_loop.json",
                  "level 1 step 5: reply answer 104 leads back into this path; the walk loops (rule: no-loop)", true},
         RuleCase{"step_range.json", "level 1 step 2: reply answer at step 100 is beyond step 99 (rule: step-range)",
@@ -109,8 +109,11 @@ TEST(Lint, SharedAnswersAreFineAndReportedOnce) {
   // Both replies lead to 104; a missing key reached on two paths is reported once.
   ChatAsset a;
   a.headers = {{1}};
-  a.lines = {{101, "a", false, 0, 2, 0, 0}, {102, "b", true, 0, 0, 2, 1}, {103, "c", true, 0, 0, 1, 0},
-             {104, "d", false, 0, 1, 0, 0}, {105, "e", true, 0, 0, 4, 2}};
+  a.lines = {{101, "a", false, 0, 2, 0, 0},
+             {102, "b", true, 0, 0, 2, 1},
+             {103, "c", true, 0, 0, 1, 0},
+             {104, "d", false, 0, 1, 0, 0},
+             {105, "e", true, 0, 0, 4, 2}};
   auto m = Messages(Lint(a, std::nullopt));
   EXPECT_EQ(std::count(m.begin(), m.end(), "level 1 step 5: reply answer 109 is missing (rule: answer-exists)"), 1)
       << ::testing::PrintToString(m);

@@ -23,8 +23,8 @@ const char* Name(WinsBy w) { return w == WinsBy::Truth ? "truth" : w == WinsBy::
 
 struct Walked {
   int decisions = 0;
-  int firstWins = 0;       // decisions where only the first reply can still win
-  int secondWins = 0;      // ... only the second
+  int firstWins = 0;   // decisions where only the first reply can still win
+  int secondWins = 0;  // ... only the second
   int paths = 0;
   int won = 0;
   bool truthWins = false;  // some won path uses no lie
@@ -55,8 +55,8 @@ class PathWalker {
     for (int step : offering_) {
       bool one = step == 0 ? ReplyCanWin(1) : ReplyCanWin(step + 1);
       const ChatLine* line = Find(step == 0 ? 2 : step);
-      bool two = step == 0 ? (line && line->IsPlayer && ReplyCanWin(2))
-                           : (line && line->Num != 1 && ReplyCanWin(step + 2));
+      bool two =
+          step == 0 ? (line && line->IsPlayer && ReplyCanWin(2)) : (line && line->Num != 1 && ReplyCanWin(step + 2));
       if (one != two) ++(one ? out_.firstWins : out_.secondWins);
     }
     return out_;
@@ -81,8 +81,10 @@ class PathWalker {
     const ChatLine* line = Find(step);
     bool win = false;
     if (line && !line->IsPlayer) {
-      if (line->IsLast == 1 || line->IsLast == 2) win = line->IsLast == 1;
-      else win = ReplyCanWin(step + 1) || (line->Num != 1 && ReplyCanWin(step + 2));
+      if (line->IsLast == 1 || line->IsLast == 2)
+        win = line->IsLast == 1;
+      else
+        win = ReplyCanWin(step + 1) || (line->Num != 1 && ReplyCanWin(step + 2));
     }
     return canWin_[step] = win;
   }

@@ -31,7 +31,9 @@ class CsvFileToolTest : public datatest::DataEnv {
 
 TEST_F(CsvFileToolTest, OpensEveryLineEndAndSkipsTheByteOrderMark) {
   const std::string texts[] = {
-      "Id,A,B\n1,x,y\n2,,z\n",   "Id,A,B\r\n1,x,y\r\n2,,z",  "Id,A,B\r1,x,y\r2,,z\r",
+      "Id,A,B\n1,x,y\n2,,z\n",
+      "Id,A,B\r\n1,x,y\r\n2,,z",
+      "Id,A,B\r1,x,y\r2,,z\r",
       "\xEF\xBB\xBFId,A,B\n1,x,y\r\n2,,z",
   };
   for (const auto& text : texts) {
@@ -59,7 +61,7 @@ TEST_F(CsvFileToolTest, IndexersReadByPositionAndByNameOrLogOutOfRange) {
   WriteBytes(file, "Id,A,B\n1,x,y\n2,short\n");
   CSVFileTool doc(file);
   const ReadCase cases[] = {
-      {0, 1, nullptr, "Id"},   {0, 3, nullptr, "B"},   {1, 2, nullptr, "x"},    {2, 3, nullptr, ""},
+      {0, 1, nullptr, "Id"},    {0, 3, nullptr, "B"},     {1, 2, nullptr, "x"},     {2, 3, nullptr, ""},
       {2, 2, nullptr, "short"}, {0, 0, nullptr, nullptr}, {1, 4, nullptr, nullptr}, {-1, 1, nullptr, nullptr},
       {3, 1, nullptr, nullptr}, {1, 0, "B", "y"},         {0, 0, "A", "A"},         {2, 0, "B", ""},
       {1, 0, "b", nullptr},     {3, 0, "A", nullptr},     {-1, 0, "A", nullptr},    {1, 0, "", nullptr},
@@ -94,13 +96,15 @@ TEST_F(CsvFileToolTest, WritesChangeOneCellOrLogAndChangeNothing) {
     const char* colName;
     LogLevel level;
   };
-  const Bad bad[] = {{1, 0, nullptr, LogLevel::Error},  {1, 4, nullptr, LogLevel::Error},
-                     {3, 1, nullptr, LogLevel::Error},  {-1, 1, nullptr, LogLevel::Error},
-                     {1, 0, "C", LogLevel::Info},       {5, 0, "A", LogLevel::Info}};
+  const Bad bad[] = {{1, 0, nullptr, LogLevel::Error}, {1, 4, nullptr, LogLevel::Error},
+                     {3, 1, nullptr, LogLevel::Error}, {-1, 1, nullptr, LogLevel::Error},
+                     {1, 0, "C", LogLevel::Info},      {5, 0, "A", LogLevel::Info}};
   for (const auto& b : bad) {
     log.Clear();
-    if (b.colName) doc.SetItem(b.row, std::string(b.colName), "changed");
-    else doc.SetItem(b.row, b.col, "changed");
+    if (b.colName)
+      doc.SetItem(b.row, std::string(b.colName), "changed");
+    else
+      doc.SetItem(b.row, b.col, "changed");
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].level, b.level);
     EXPECT_EQ(log.Lines()[0].text, "out of range");

@@ -30,7 +30,9 @@ class Table : public ICSVData<Table> {
 
 class CsvTableTest : public datatest::DataEnv {
  protected:
-  void Put(const std::string& name, const std::string& text) { WriteBytes(Content() / "Data/CSV" / (name + ".csv"), text); }
+  void Put(const std::string& name, const std::string& text) {
+    WriteBytes(Content() / "Data/CSV" / (name + ".csv"), text);
+  }
 };
 
 struct SplitCase {
@@ -197,15 +199,14 @@ TEST_P(RejectTest, TableThatCannotBeBuiltIsRejectedWithTheLine) {
   EXPECT_EQ(t.GetPropertyToInt("A", "1"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, RejectTest,
-    ::testing::Values(RejectCase{"ShortRow", "Id,A,B\n1,x,y\n2,x\n", 3},
-                      RejectCase{"IdOnly", "Id,A\r\n1,x\r\n2\r\n", 3},
-                      RejectCase{"WhitespaceOnlyLine", "Id,A\n1,x\n   \n", 3},
-                      RejectCase{"SameIdTwice", "Id,A\n1,x\n 1 ,y\n", 3},
-                      RejectCase{"SameColumnTwice", "Id,A,A\n1,x,y\n", 2},
-                      RejectCase{"KeysMeetAcrossTheUnderscore", "Id,A,A_b\nb_c,x,y\nc,z,w\n", 3}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Tables, RejectTest,
+                         ::testing::Values(RejectCase{"ShortRow", "Id,A,B\n1,x,y\n2,x\n", 3},
+                                           RejectCase{"IdOnly", "Id,A\r\n1,x\r\n2\r\n", 3},
+                                           RejectCase{"WhitespaceOnlyLine", "Id,A\n1,x\n   \n", 3},
+                                           RejectCase{"SameIdTwice", "Id,A\n1,x\n 1 ,y\n", 3},
+                                           RejectCase{"SameColumnTwice", "Id,A,A\n1,x,y\n", 2},
+                                           RejectCase{"KeysMeetAcrossTheUnderscore", "Id,A,A_b\nb_c,x,y\nc,z,w\n", 3}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(CsvTableTest, MissingTableIsEmptyWithOneWarningNamingIt) {
   eng::LogCapture log;
@@ -242,7 +243,8 @@ TEST_F(CsvTableTest, EmptyOrHeaderOnlyTextHasNoRowsAndOneWarningNamingTheFile) {
     EXPECT_EQ(t.GetDataRow(), 0) << text;
     ASSERT_EQ(log.Lines().size(), 1u) << text;
     EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
-    EXPECT_NE(log.Lines()[0].text.find((Content() / "Data/CSV/T.csv").string() + " has no data rows"), std::string::npos)
+    EXPECT_NE(log.Lines()[0].text.find((Content() / "Data/CSV/T.csv").string() + " has no data rows"),
+              std::string::npos)
         << log.Lines()[0].text;
   }
 }
@@ -276,17 +278,17 @@ TEST_F(CsvTableTest, ShippedAdPlanLoadsThroughTheTableHolder) {
   ASSERT_FALSE(eng::Resources::BuiltinRoot().empty());
   eng::LogCapture log;
   AdConfigData& plan = AdConfigData::Instance();
-  EXPECT_EQ(plan.GetIDList(), (Ids{"GetCoin", "WinPanel", "FailPanel", "ResultPanel", "TurnPanelEnough",
-                                   "TurnButton", "TurnPanelNoEnough", "Banner", "LoopNativeL"}));
+  EXPECT_EQ(plan.GetIDList(), (Ids{"GetCoin", "WinPanel", "FailPanel", "ResultPanel", "TurnPanelEnough", "TurnButton",
+                                   "TurnPanelNoEnough", "Banner", "LoopNativeL"}));
   EXPECT_EQ(plan.GetDataRow(), 9);
   EXPECT_EQ(plan.GetADTypeName("WinPanel", "VIVO"), "NativeAD_L");
   EXPECT_EQ(plan.GetADTypeName("GetCoin", "XIAOMI"), "RewardVideoAD");
   EXPECT_EQ(plan.GetADTypeName("ResultPanel", "DOUYIN"), "NoAd");
   EXPECT_EQ(plan.GetADTypeName("Banner", "NOSUCHCHANNEL"), "NoAd");
   // Every planned kind is an ad type name, spelled exactly.
-  const std::string kinds[] = {"NoAd",          "RewardVideoAD", "SceneVideoAD",   "CPAD",           "NativeStartAD",
-                               "NativeEndAD",   "BannerStartAD", "BannerEndAD",    "NativeAD_L",     "InsertAD",
-                               "NativeAD_M",    "NativeAD_S",    "NativeAD_L_End", "NativeAD_M_End", "NativeAD_S_End"};
+  const std::string kinds[] = {"NoAd",        "RewardVideoAD", "SceneVideoAD",   "CPAD",           "NativeStartAD",
+                               "NativeEndAD", "BannerStartAD", "BannerEndAD",    "NativeAD_L",     "InsertAD",
+                               "NativeAD_M",  "NativeAD_S",    "NativeAD_L_End", "NativeAD_M_End", "NativeAD_S_End"};
   for (const auto& spot : plan.GetIDList()) {
     for (const char* channel : {"VIVO", "OPPO", "DOUYIN", "XIAOMI"}) {
       std::string kind = plan.GetADTypeName(spot, channel);

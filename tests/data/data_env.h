@@ -14,7 +14,7 @@
 
 namespace datatest {
 
-std::string ReadBytes(const std::filesystem::path& file);  // fails the test when unreadable
+std::string ReadBytes(const std::filesystem::path& file);                      // fails the test when unreadable
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);  // makes folders
 
 class DataEnv : public ::testing::Test {

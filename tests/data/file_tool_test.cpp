@@ -48,8 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         RootCase{"android", PlatformKind::Android, "/data/user/0/app/files", "/apk", "/data/user/0/app/files/"},
         RootCase{"iphone", PlatformKind::IPhone, "/var/mobile/Documents", "/app", "/var/mobile/Documents/"},
         RootCase{"editor", PlatformKind::Editor, "/ignored", "/work/proj/Assets", "/work/proj/"},
-        RootCase{"editor, every Assets removed", PlatformKind::Editor, "/ignored", "/Assets/game/Assets/",
-                 "//game//"}),
+        RootCase{"editor, every Assets removed", PlatformKind::Editor, "/ignored", "/Assets/game/Assets/", "//game//"}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& ch : name) {
@@ -83,11 +82,7 @@ TEST_F(FileToolTest, TextFileHoldsTheTextAndOneLineFeedAndReplacesWhatWasThere) 
     std::string bytes;
   };
   const Case cases[] = {
-      {"{}", "{}\n"},
-      {"", "\n"},
-      {std::nullopt, "\n"},
-      {"two\nlines\n", "two\nlines\n\n"},
-      {"中文", "中文\n"},
+      {"{}", "{}\n"}, {"", "\n"}, {std::nullopt, "\n"}, {"two\nlines\n", "two\nlines\n\n"}, {"中文", "中文\n"},
   };
   WriteBytes(Root() / "deep/er/file.json", "a much longer previous content that must go away");
   for (const auto& c : cases) {

@@ -130,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                       r._isFirstPlayGameAndStart = r._isFirstPlayGameAndLoadChatPanel =
                           r._isFirstPlayGameAndLoadWinPanel = r._isFirstPlayGameAndLoadFailPanel = false;
                     }},
-        PartialCase{"UnknownMembersIgnored",
-                    "{\"_level\":4,\"_level2\":8,\"extra\":{\"deep\":[1,2,{}]},\"coin\":99}\n",
+        PartialCase{"UnknownMembersIgnored", "{\"_level\":4,\"_level2\":8,\"extra\":{\"deep\":[1,2,{}]},\"coin\":99}\n",
                     [](PlayerDataParam& r) { r._level = 4; }},
         PartialCase{"MapsAddTheirEntries",
                     "{\"TimeEventDict\":{\"Time3m\":\"Time3m\"},\"LevelStartOnceDict\":{\"2\":2,\"30\":30}}",
@@ -186,23 +185,22 @@ TEST_P(BadFileTest, StartsFromDefaultsLogsAndKeepsTheFileAside) {
   EXPECT_EQ(ReadBytes(kept[0]), bad);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BadFileTest,
-    ::testing::Values(BadCase{"Empty", ""}, BadCase{"OnlyLineFeed", "\n"},
-                      BadCase{"Truncated", std::string(kNewPlayerSave).substr(0, 57)},
-                      BadCase{"TruncatedAfterValue", "{\"_isA\":true,\"_level\":12"},
-                      BadCase{"Binary", std::string("\x00\x01\xFF\xFE\x89PNG\r\n\x1A\n", 12)},
-                      BadCase{"InvalidUtf8InText", "{\"TimeEventDict\":{\"a\":\"\xC3\x28\"}}"},
-                      BadCase{"NotAnObject", "[1,2,3]\n"}, BadCase{"Null", "null\n"},
-                      BadCase{"TwoObjects", "{}{}"},
-                      // Beyond every double: the JSON reader holds no such number.
-                      BadCase{"NumberBeyondAnyDouble", "{\"_level\":3,\"_TotalTime\":1e999}"}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Files, BadFileTest,
+                         ::testing::Values(BadCase{"Empty", ""}, BadCase{"OnlyLineFeed", "\n"},
+                                           BadCase{"Truncated", std::string(kNewPlayerSave).substr(0, 57)},
+                                           BadCase{"TruncatedAfterValue", "{\"_isA\":true,\"_level\":12"},
+                                           BadCase{"Binary", std::string("\x00\x01\xFF\xFE\x89PNG\r\n\x1A\n", 12)},
+                                           BadCase{"InvalidUtf8InText", "{\"TimeEventDict\":{\"a\":\"\xC3\x28\"}}"},
+                                           BadCase{"NotAnObject", "[1,2,3]\n"}, BadCase{"Null", "null\n"},
+                                           BadCase{"TwoObjects", "{}{}"},
+                                           // Beyond every double: the JSON reader holds no such number.
+                                           BadCase{"NumberBeyondAnyDouble", "{\"_level\":3,\"_TotalTime\":1e999}"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 struct UnreadCase {
   const char* what;
   std::string file;
-  std::vector<const char*> named;     // what the warning names
+  std::vector<const char*> named;    // what the warning names
   void (*expect)(PlayerDataParam&);  // turns the defaults into the record that is kept
 };
 
@@ -248,40 +246,50 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnreadCase{"BoolAsText", Around("\"_isA\":\"true\""), {"_isA"}, Returning},
         UnreadCase{"BoolAsNumber", Around("\"_TurnLevel\":1"), {"_TurnLevel"}, Returning},
-        UnreadCase{"FlagNull", Around("\"_isFirstPlayGameAndLoadWinPanel\":null"),
-                   {"_isFirstPlayGameAndLoadWinPanel"}, Returning},
-        UnreadCase{"LevelAsText", "{\"_level\":\"5\",\"Coin\":9}", {"_level"},
-                   [](PlayerDataParam& r) { r.Coin = 9; }},
-        UnreadCase{"LevelAsFraction", "{\"_level\":5.5,\"Coin\":9}", {"_level"},
-                   [](PlayerDataParam& r) { r.Coin = 9; }},
-        UnreadCase{"CoinTooBig", "{\"_level\":3,\"Coin\":2147483648}", {"Coin"},
-                   [](PlayerDataParam& r) { r._level = 3; }},
-        UnreadCase{"CoinTooSmall", "{\"_level\":3,\"Coin\":-2147483649.0}", {"Coin"},
+        UnreadCase{"FlagNull",
+                   Around("\"_isFirstPlayGameAndLoadWinPanel\":null"),
+                   {"_isFirstPlayGameAndLoadWinPanel"},
+                   Returning},
+        UnreadCase{"LevelAsText", "{\"_level\":\"5\",\"Coin\":9}", {"_level"}, [](PlayerDataParam& r) { r.Coin = 9; }},
+        UnreadCase{
+            "LevelAsFraction", "{\"_level\":5.5,\"Coin\":9}", {"_level"}, [](PlayerDataParam& r) { r.Coin = 9; }},
+        UnreadCase{
+            "CoinTooBig", "{\"_level\":3,\"Coin\":2147483648}", {"Coin"}, [](PlayerDataParam& r) { r._level = 3; }},
+        UnreadCase{"CoinTooSmall",
+                   "{\"_level\":3,\"Coin\":-2147483649.0}",
+                   {"Coin"},
                    [](PlayerDataParam& r) { r._level = 3; }},
         UnreadCase{"MapAsList", Around("\"TimeEventDict\":[\"Time1m\"]"), {"TimeEventDict"}, Returning},
         UnreadCase{"DeeplyNestedMap", Around("\"TimeEventDict\":" + Nested(100000)), {"TimeEventDict"}, Returning},
-        UnreadCase{"MapValueNotText", Around("\"TimeEventDict\":{\"Time1m\":1,\"Time2m\":\"Time2m\"}"),
+        UnreadCase{"MapValueNotText",
+                   Around("\"TimeEventDict\":{\"Time1m\":1,\"Time2m\":\"Time2m\"}"),
                    {"TimeEventDict entry \"Time1m\""},
                    [](PlayerDataParam& r) {
                      Returning(r);
                      r.TimeEventDict["Time2m"] = "Time2m";
                    }},
-        UnreadCase{"LevelKeyNotANumber", Around("\"LevelStartOnceDict\":{\"twelve\":12,\"3\":3,\" 4\":4}"),
+        UnreadCase{"LevelKeyNotANumber",
+                   Around("\"LevelStartOnceDict\":{\"twelve\":12,\"3\":3,\" 4\":4}"),
                    {"LevelStartOnceDict entry \"twelve\"", "LevelStartOnceDict entry \" 4\""},
                    [](PlayerDataParam& r) {
                      Returning(r);
                      r.LevelStartOnceDict[3] = 3;
                    }},
-        UnreadCase{"LevelKeyTooBig", Around("\"LevelStartOnceDict\":{\"2147483648\":1,\"9\":9}"),
+        UnreadCase{"LevelKeyTooBig",
+                   Around("\"LevelStartOnceDict\":{\"2147483648\":1,\"9\":9}"),
                    {"LevelStartOnceDict entry \"2147483648\""},
                    [](PlayerDataParam& r) {
                      Returning(r);
                      r.LevelStartOnceDict[9] = 9;
                    }},
-        UnreadCase{"LevelValueAsText", Around("\"LevelStartOnceDict\":{\"12\":\"12\"}"),
-                   {"LevelStartOnceDict entry \"12\""}, Returning},
-        UnreadCase{"SeveralAtOnce", "{\"_isA\":0,\"_level\":7,\"Coin\":\"many\",\"_SaveLevel\":{}}",
-                   {"_isA", "Coin", "_SaveLevel"}, [](PlayerDataParam& r) { r._level = 7; }}),
+        UnreadCase{"LevelValueAsText",
+                   Around("\"LevelStartOnceDict\":{\"12\":\"12\"}"),
+                   {"LevelStartOnceDict entry \"12\""},
+                   Returning},
+        UnreadCase{"SeveralAtOnce",
+                   "{\"_isA\":0,\"_level\":7,\"Coin\":\"many\",\"_SaveLevel\":{}}",
+                   {"_isA", "Coin", "_SaveLevel"},
+                   [](PlayerDataParam& r) { r._level = 7; }}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A hand-edited value as long as the file is quoted by its start only.

@@ -33,8 +33,10 @@ class ZoneGuard {
     tzset();
   }
   ~ZoneGuard() {
-    if (saved_) setenv("TZ", saved_->c_str(), 1);
-    else unsetenv("TZ");
+    if (saved_)
+      setenv("TZ", saved_->c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 
@@ -51,9 +53,9 @@ TEST(UtilDuration, ClockTexts) {
     const char* minutes;
   };
   const Case cases[] = {
-      {0, "00:00:00", "00:00"},        {59, "00:00:59", "00:59"},      {61, "00:01:01", "01:01"},
-      {3725, "01:02:05", "02:05"},     {3600, "01:00:00", "00:00"},    {35999, "09:59:59", "59:59"},
-      {36000, "10:00:00", "00:00"},    {360000, "100:00:00", "00:00"}, {90061, "25:01:01", "01:01"},
+      {0, "00:00:00", "00:00"},     {59, "00:00:59", "00:59"},      {61, "00:01:01", "01:01"},
+      {3725, "01:02:05", "02:05"},  {3600, "01:00:00", "00:00"},    {35999, "09:59:59", "59:59"},
+      {36000, "10:00:00", "00:00"}, {360000, "100:00:00", "00:00"}, {90061, "25:01:01", "01:01"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Util::SecondsToTimeStr(c.seconds), c.timeStr) << c.seconds;
@@ -194,8 +196,7 @@ TEST(UtilTime, SameDayAndSameWeek) {
     bool same;
   };
   const DayCase days[] = {
-      {at(2024, 5, 6, 1), at(2024, 5, 6, 23), true},
-      {at(2024, 5, 6), at(2024, 5, 7), false},
+      {at(2024, 5, 6, 1), at(2024, 5, 6, 23), true}, {at(2024, 5, 6), at(2024, 5, 7), false},
       {at(2023, 1, 10), at(2024, 1, 10), true},  // the year is not compared
       {at(2023, 3, 5), at(2024, 3, 4), true},    // day 64 of both years
       {at(2023, 3, 5), at(2024, 3, 5), false},
@@ -207,11 +208,11 @@ TEST(UtilTime, SameDayAndSameWeek) {
     bool same;
   };
   const WeekCase weeks[] = {
-      {at(2024, 1, 1), at(2024, 1, 7, 23), true},     // Monday .. Sunday
+      {at(2024, 1, 1), at(2024, 1, 7, 23), true},         // Monday .. Sunday
       {at(2023, 12, 31, 12), at(2024, 1, 1, 13), false},  // Sunday .. next Monday
-      {at(2024, 1, 3, 10), at(2024, 1, 5, 9), true},  // Wednesday .. Friday
-      {at(2024, 1, 1), at(2024, 1, 8), false},        // seven days apart
-      {at(2024, 1, 2), at(2024, 1, 8, 23), false},    // Tuesday .. next Monday
+      {at(2024, 1, 3, 10), at(2024, 1, 5, 9), true},      // Wednesday .. Friday
+      {at(2024, 1, 1), at(2024, 1, 8), false},            // seven days apart
+      {at(2024, 1, 2), at(2024, 1, 8, 23), false},        // Tuesday .. next Monday
   };
   for (const auto& c : weeks) EXPECT_EQ(Util::IsInSameWeek(c.start, c.end), c.same);
 }
@@ -230,7 +231,7 @@ TEST(UtilGeometry, BezierAndRotation) {
     eng::Vec2 expected;
   };
   const Case cases[] = {
-      {{1, 0}, 90, {0, 1}},   {{0, 1}, 90, {-1, 0}}, {{1, 0}, -90, {0, -1}},
+      {{1, 0}, 90, {0, 1}},   {{0, 1}, 90, {-1, 0}},          {{1, 0}, -90, {0, -1}},
       {{2, 0}, 180, {-2, 0}}, {{1, 1}, 45, {0, 1.41421356f}}, {{3, 4}, 360, {3, 4}},
   };
   for (const auto& c : cases) {
@@ -283,8 +284,8 @@ TEST(UtilGeometry, NotchOnlyOnWideScreens) {
 
 TEST(UtilText, DisplayWidth) {
   const std::pair<const char*, int> cases[] = {
-      {"", 0},   {"abc", 3}, {"中文字ab", 8}, {"?", 2},      {"a?b", 4}, {"é", 2},
-      {"😀", 2}, {" ", 1},   {"\xFF", 2},     {"\xE4\xB8", 4},
+      {"", 0},  {"abc", 3}, {"中文字ab", 8}, {"?", 2},    {"a?b", 4},
+      {"é", 2}, {"😀", 2},   {" ", 1},        {"\xFF", 2}, {"\xE4\xB8", 4},
   };
   for (auto [text, width] : cases) EXPECT_EQ(Util::GetStrLength(text), width) << text;
 }

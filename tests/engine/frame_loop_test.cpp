@@ -37,10 +37,10 @@ TEST_F(FrameLoopTest, StagesRunInTheDocumentedOrder) {
   eng::StartRoutine(spy, Tick(order));
   using S = eng::Stage;
   for (auto [stage, name] : std::vector<std::pair<S, const char*>>{{S::HostMessages, "host"},
-                                                                    {S::Input, "input"},
-                                                                    {S::PendingHooks, "pending"},
-                                                                    {S::Render, "render"},
-                                                                    {S::SceneLoad, "sceneload"}}) {
+                                                                   {S::Input, "input"},
+                                                                   {S::PendingHooks, "pending"},
+                                                                   {S::Render, "render"},
+                                                                   {S::SceneLoad, "sceneload"}}) {
     engine.AddStageHook(stage, [&order, name = name](float) { order.push_back(name); });
   }
   engine.PostHostMessage("Spy", "Nothing", "");

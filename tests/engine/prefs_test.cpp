@@ -50,15 +50,16 @@ TEST_F(PrefsTest, ValuesBeyondTheirKindGiveTheFallback) {
     bool isInt;
   };
   const Case cases[] = {
-      {R"({"i":2147483648})", true},           {R"({"i":-2147483649})", true},
-      {R"({"i":18446744073709551615})", true}, {R"({"i":1.5})", true},
-      {R"({"f":1e300})", false},               {R"({"f":-1e39})", false},
+      {R"({"i":2147483648})", true}, {R"({"i":-2147483649})", true}, {R"({"i":18446744073709551615})", true},
+      {R"({"i":1.5})", true},        {R"({"f":1e300})", false},      {R"({"f":-1e39})", false},
   };
   for (const auto& c : cases) {
     Write(std::string(R"({"k":)") + c.entry + "}");
     eng::Prefs::Open(file);
-    if (c.isInt) EXPECT_EQ(eng::Prefs::GetInt("k", 7), 7) << c.entry;
-    else EXPECT_EQ(eng::Prefs::GetFloat("k", 7.0f), 7.0f) << c.entry;
+    if (c.isInt)
+      EXPECT_EQ(eng::Prefs::GetInt("k", 7), 7) << c.entry;
+    else
+      EXPECT_EQ(eng::Prefs::GetFloat("k", 7.0f), 7.0f) << c.entry;
     EXPECT_TRUE(eng::Prefs::HasKey("k"));
   }
   Write(R"({"k":{"i":2147483647},"x":{"f":3.4e38}})");

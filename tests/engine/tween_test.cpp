@@ -18,12 +18,13 @@ class EaseTest : public ::testing::TestWithParam<EaseCase> {};
 
 TEST_P(EaseTest, Value) { EXPECT_NEAR(eng::Evaluate(GetParam().ease, GetParam().t), GetParam().expected, 1e-6); }
 
-INSTANTIATE_TEST_SUITE_P(Curves, EaseTest,
-                         ::testing::Values(EaseCase{eng::Ease::OutQuad, 0.0f, 0.0f}, EaseCase{eng::Ease::OutQuad, 0.25f, 0.4375f},
-                                           EaseCase{eng::Ease::OutQuad, 0.5f, 0.75f}, EaseCase{eng::Ease::OutQuad, 0.9f, 0.99f},
-                                           EaseCase{eng::Ease::OutQuad, 1.0f, 1.0f}, EaseCase{eng::Ease::Linear, 0.25f, 0.25f},
-                                           EaseCase{eng::Ease::Linear, 0.7f, 0.7f}, EaseCase{eng::Ease::Linear, 1.0f, 1.0f},
-                                           EaseCase{eng::Ease::OutQuad, 2.0f, 1.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Curves, EaseTest,
+    ::testing::Values(EaseCase{eng::Ease::OutQuad, 0.0f, 0.0f}, EaseCase{eng::Ease::OutQuad, 0.25f, 0.4375f},
+                      EaseCase{eng::Ease::OutQuad, 0.5f, 0.75f}, EaseCase{eng::Ease::OutQuad, 0.9f, 0.99f},
+                      EaseCase{eng::Ease::OutQuad, 1.0f, 1.0f}, EaseCase{eng::Ease::Linear, 0.25f, 0.25f},
+                      EaseCase{eng::Ease::Linear, 0.7f, 0.7f}, EaseCase{eng::Ease::Linear, 1.0f, 1.0f},
+                      EaseCase{eng::Ease::OutQuad, 2.0f, 1.0f}));
 
 using TweenTest = enginetest::EmptySceneTest;
 

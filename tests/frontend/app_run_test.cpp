@@ -1,7 +1,7 @@
 // The game executable as a user starts it: ended by a signal, given a bad
 // --seed, or driven by a scenario whose times the virtual clock cannot reach.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,7 +29,8 @@ std::string ReadText(const fs::path& file) {
 class AppRun : public ::testing::Test {
  protected:
   AppRun() {
-    dir = fs::path(LIECHAT_FRONTEND_OUT) / ("app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = fs::path(LIECHAT_FRONTEND_OUT) /
+          ("app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
   }
@@ -53,7 +54,8 @@ class AppRun : public ::testing::Test {
     return rc == 0 ? pid : -1;
   }
   // liechat with its data folder and transcript here; on a scenario unless it is empty.
-  pid_t Start(const std::string& scenario, std::vector<std::string> extra = {}, const std::vector<std::string>& env = {}) {
+  pid_t Start(const std::string& scenario, std::vector<std::string> extra = {},
+              const std::vector<std::string>& env = {}) {
     std::vector<std::string> args = {LIECHAT_EXE, "--data-dir", (dir / "data").string(), "--transcript",
                                      (dir / "transcript").string()};
     if (!scenario.empty() || extra.empty()) {

@@ -150,11 +150,9 @@ TEST_F(Events, EscapeAndTheAndroidBackKeyAreBack) {
     SDL_Event event;
     bool back;
   } cases[] = {
-      {Key(SDL_SCANCODE_ESCAPE), true},
-      {Key(SDL_SCANCODE_AC_BACK), true},
+      {Key(SDL_SCANCODE_ESCAPE), true},     {Key(SDL_SCANCODE_AC_BACK), true},
       {Key(SDL_SCANCODE_ESCAPE, 1), false},  // held down: not a new press
-      {Key(SDL_SCANCODE_A), false},
-      {Key(SDL_SCANCODE_BACKSPACE), false},
+      {Key(SDL_SCANCODE_A), false},         {Key(SDL_SCANCODE_BACKSPACE), false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Send(c.event), c.back) << SDL_GetScancodeName(c.event.key.keysym.scancode);

@@ -95,8 +95,8 @@ TEST_F(Gallery, MatchesTheReferencePicture) {
     SavePng(got, kOut / "gallery-actual.png");
     SavePng(diff, kOut / "gallery-diff.png");
   }
-  EXPECT_LE(outliers, allowed) << "pixels off by more than " << kChannelTolerance << " (worst " << worst
-                               << "); see " << (kOut / "gallery-actual.png") << " and " << (kOut / "gallery-diff.png");
+  EXPECT_LE(outliers, allowed) << "pixels off by more than " << kChannelTolerance << " (worst " << worst << "); see "
+                               << (kOut / "gallery-actual.png") << " and " << (kOut / "gallery-diff.png");
 }
 
 TEST_F(Gallery, EachWidgetDrawsWhereAndHowItShould) {
@@ -166,7 +166,8 @@ TEST_F(Gallery, TextInkCoversTheLaidOutBlock) {
   eng::Vec2 topLeft = eng::ui::TextBlockTopLeft(label);
   const eng::TextLayout& layout = label.Layout();
   View view = Letterbox(720, 1280);
-  eng::Vec2 a = view.WorldToPixel(topLeft), b = view.WorldToPixel({topLeft.x + layout.width, topLeft.y - layout.height});
+  eng::Vec2 a = view.WorldToPixel(topLeft),
+            b = view.WorldToPixel({topLeft.x + layout.width, topLeft.y - layout.height});
   // The panel around the text is white; ink is anything darker.
   int inkLeft = 720, inkRight = -1, inkTop = 1280, inkBottom = -1;
   for (int y = 1280 / 2 + 200 - 60; y < 1280 / 2 + 200 + 60; ++y) {

@@ -123,18 +123,17 @@ TEST_P(PngKinds, ReadAsSdlImageReadsThem) {
   fs::remove(file);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PngKinds,
-    ::testing::Values(Kind{"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
-                      Kind{"rgb8", PNG_COLOR_TYPE_RGB, 8, false, false},
-                      Kind{"rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
-                      Kind{"gray8", PNG_COLOR_TYPE_GRAY, 8, false, false},
-                      Kind{"gray2", PNG_COLOR_TYPE_GRAY, 2, false, false},
-                      Kind{"grayalpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
-                      Kind{"palette8", PNG_COLOR_TYPE_PALETTE, 8, false, false},
-                      Kind{"palette2_alpha", PNG_COLOR_TYPE_PALETTE, 2, false, true},
-                      Kind{"rgba8_interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PngKinds,
+                         ::testing::Values(Kind{"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
+                                           Kind{"rgb8", PNG_COLOR_TYPE_RGB, 8, false, false},
+                                           Kind{"rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
+                                           Kind{"gray8", PNG_COLOR_TYPE_GRAY, 8, false, false},
+                                           Kind{"gray2", PNG_COLOR_TYPE_GRAY, 2, false, false},
+                                           Kind{"grayalpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
+                                           Kind{"palette8", PNG_COLOR_TYPE_PALETTE, 8, false, false},
+                                           Kind{"palette2_alpha", PNG_COLOR_TYPE_PALETTE, 2, false, true},
+                                           Kind{"rgba8_interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Png, WrittenPicturesReadBackExactly) {
   Picture p{7, 19, {}};

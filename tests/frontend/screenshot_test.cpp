@@ -18,16 +18,17 @@ namespace fs = std::filesystem;
 class Screenshots : public ::testing::Test {
  protected:
   Screenshots() {
-    dir = fs::path(LIECHAT_FRONTEND_OUT) / ("shots-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = fs::path(LIECHAT_FRONTEND_OUT) /
+          ("shots-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
   // Exit status of liechat on a scenario.
   int Run(const std::string& scenario, const std::string& extra = "") {
     std::ofstream(dir / "run.scn") << scenario;
-    std::string cmd = "SDL_VIDEODRIVER=dummy '" + std::string(LIECHAT_EXE) + "' --script '" + (dir / "run.scn").string() +
-                      "' --data-dir '" + (dir / "data").string() + "' --seed 1 --transcript '" +
-                      (dir / "transcript").string() + "' " + extra;
+    std::string cmd = "SDL_VIDEODRIVER=dummy '" + std::string(LIECHAT_EXE) + "' --script '" +
+                      (dir / "run.scn").string() + "' --data-dir '" + (dir / "data").string() +
+                      "' --seed 1 --transcript '" + (dir / "transcript").string() + "' " + extra;
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -66,7 +67,8 @@ TEST_F(Screenshots, AnUnwritableFileStopsTheRunNamingTheLine) {
   fs::path bad = dir / "no-such-folder" / "x.png";
   EXPECT_EQ(Run("wait 0.1\nscreenshot " + bad.string() + "\nwait 1\nstate\n"), 1);
   std::string t = Transcript();
-  EXPECT_NE(t.find("log error scenario line 2 (screenshot): cannot write the picture " + bad.string()), std::string::npos)
+  EXPECT_NE(t.find("log error scenario line 2 (screenshot): cannot write the picture " + bad.string()),
+            std::string::npos)
       << t;
   EXPECT_EQ(t.find(" state "), std::string::npos) << "the run went on after the failed line";
 }

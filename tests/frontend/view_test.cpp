@@ -23,25 +23,24 @@ TEST_P(WindowToWorldCases, LandsOnTheWorldPointUnderTheCursor) {
   EXPECT_NEAR(got.y, c.world.y, 1e-3) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Letterbox, WindowToWorldCases,
-    ::testing::Values(
-        // The default window: 450 x 800, no bars, 0.625 pixels per unit.
-        WindowCase{"top-left corner", 450, 800, {0, 0}, {-360, 640}},
-        WindowCase{"centre", 450, 800, {225, 400}, {0, 0}},
-        WindowCase{"bottom-right corner", 450, 800, {450, 800}, {360, -640}},
-        WindowCase{"a button's centre", 450, 800, {225, 587.5f}, {0, -300}},
-        // Wider than the reference: bars left and right, 225 points each.
-        WindowCase{"wide: left edge of the picture", 900, 800, {225, 0}, {-360, 640}},
-        WindowCase{"wide: centre", 900, 800, {450, 400}, {0, 0}},
-        WindowCase{"wide: right edge of the picture", 900, 800, {675, 800}, {360, -640}},
-        WindowCase{"wide: in the left bar, outside the screen", 900, 800, {100, 400}, {-560, 0}},
-        // Taller: bars above and below, 100 points each.
-        WindowCase{"tall: top edge of the picture", 450, 1000, {225, 100}, {0, 640}},
-        WindowCase{"tall: bottom-left corner of the picture", 450, 1000, {0, 900}, {-360, -640}},
-        WindowCase{"tall: in the top bar", 450, 1000, {225, 50}, {0, 720}},
-        // Twice the reference size.
-        WindowCase{"large: top-right corner", 1440, 2560, {1440, 0}, {360, 640}}));
+INSTANTIATE_TEST_SUITE_P(Letterbox, WindowToWorldCases,
+                         ::testing::Values(
+                             // The default window: 450 x 800, no bars, 0.625 pixels per unit.
+                             WindowCase{"top-left corner", 450, 800, {0, 0}, {-360, 640}},
+                             WindowCase{"centre", 450, 800, {225, 400}, {0, 0}},
+                             WindowCase{"bottom-right corner", 450, 800, {450, 800}, {360, -640}},
+                             WindowCase{"a button's centre", 450, 800, {225, 587.5f}, {0, -300}},
+                             // Wider than the reference: bars left and right, 225 points each.
+                             WindowCase{"wide: left edge of the picture", 900, 800, {225, 0}, {-360, 640}},
+                             WindowCase{"wide: centre", 900, 800, {450, 400}, {0, 0}},
+                             WindowCase{"wide: right edge of the picture", 900, 800, {675, 800}, {360, -640}},
+                             WindowCase{"wide: in the left bar, outside the screen", 900, 800, {100, 400}, {-560, 0}},
+                             // Taller: bars above and below, 100 points each.
+                             WindowCase{"tall: top edge of the picture", 450, 1000, {225, 100}, {0, 640}},
+                             WindowCase{"tall: bottom-left corner of the picture", 450, 1000, {0, 900}, {-360, -640}},
+                             WindowCase{"tall: in the top bar", 450, 1000, {225, 50}, {0, 720}},
+                             // Twice the reference size.
+                             WindowCase{"large: top-right corner", 1440, 2560, {1440, 0}, {360, 640}}));
 
 // At the reference size a window point is a reference pixel, which the
 // engine (and the scenario runner's taps) convert on their own.

@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 class ChatAssetLoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("liechat-chat-asset-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() /
+            ("liechat-chat-asset-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "AssetConfig");
     eng::Resources::ClearOverlays();
@@ -78,11 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"NumBeyond32Bits",
                 R"({"Sheet1_DefaultConfigList":[{"Id":101,"Num":1099511627776}],"Sheet2_DefaultConfigList":[]})",
                 "Sheet1_DefaultConfigList[0] (Id 101): field Num: 1099511627776 does not fit a 32-bit integer"},
-        Refused{"IndexBelow32Bits",
-                R"({"Sheet1_DefaultConfigList":[{"Id":101},{"Id":102,"Index":-2147483649}],"Sheet2_DefaultConfigList":[]})",
-                "Sheet1_DefaultConfigList[1] (Id 102): field Index: -2147483649 does not fit a 32-bit integer"},
-        Refused{"NullMember",
-                R"({"Sheet1_DefaultConfigList":[],"Sheet2_DefaultConfigList":[{"Id":1,"NpcIcon":null}]})",
+        Refused{
+            "IndexBelow32Bits",
+            R"({"Sheet1_DefaultConfigList":[{"Id":101},{"Id":102,"Index":-2147483649}],"Sheet2_DefaultConfigList":[]})",
+            "Sheet1_DefaultConfigList[1] (Id 102): field Index: -2147483649 does not fit a 32-bit integer"},
+        Refused{"NullMember", R"({"Sheet1_DefaultConfigList":[],"Sheet2_DefaultConfigList":[{"Id":1,"NpcIcon":null}]})",
                 "Sheet2_DefaultConfigList[0] (Id 1): field NpcIcon: expected an integer, got null null"},
         Refused{"MissingList", R"({"Sheet1_DefaultConfigList":[]})", "has no Sheet2_DefaultConfigList list"},
         Refused{"NotJsonBeforeABadRecord", R"({"Sheet1_DefaultConfigList":[{"Id":"x"}],"Sheet2_DefaultConfigList":[})",

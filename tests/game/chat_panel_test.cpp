@@ -105,7 +105,8 @@ TEST(ChatRows, EachLineGetsARowOfItsSideWithTheBubbleAroundItsText) {
     run.Click(button == 1 ? *chat.Btn_Select1 : *chat.Btn_Select2);
     run.Run(3.35f);
   }
-  const char* texts[] = {"测试妈妈：吃饭了吗？", "吃了", "吃的什么？", "忘了", "忘了也行，接着聊。", "好吧", "那就不聊了。"};
+  const char* texts[] = {"测试妈妈：吃饭了吗？", "吃了", "吃的什么？",  "忘了",
+                         "忘了也行，接着聊。",   "好吧", "那就不聊了。"};
   auto rows = Rows(chat);
   ASSERT_EQ(rows.size(), 7u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -286,8 +287,8 @@ TEST(ChatEnding, TheLevelGrowsOnlyAfterTheWinPanelOpened) {
 
 struct BrokenCase {
   const char* folder;
-  bool clickFirst;      // the fault is met when the first reply is taken
-  const char* logged;   // in the error line, beside the level
+  bool clickFirst;     // the fault is met when the first reply is taken
+  const char* logged;  // in the error line, beside the level
 };
 
 class BrokenContent : public ::testing::TestWithParam<BrokenCase> {};
@@ -306,8 +307,9 @@ TEST_P(BrokenContent, LeavesTheLevelForTheLevelSelect) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BrokenContent,
-                         ::testing::Values(BrokenCase{"broken-key", true, "109"},  // answer 102 + 7 is missing
-                                           // 102's Index 2147483647 leads past every 32-bit key
+                         ::testing::Values(BrokenCase{"broken-key", true,
+                                                      "109"},  // answer 102 + 7 is missing
+                                                               // 102's Index 2147483647 leads past every 32-bit key
                                            BrokenCase{"broken-index", true, "Index 2147483647"},
                                            BrokenCase{"broken-sprite", false, "RecallList index 9"}));
 

@@ -70,7 +70,9 @@ TEST(Counters, TheLevelSelectAtTheLastLevelShowsNoLevelBeyondIt) {
     int level = 0, state = 0;
     LevelPanel::PageEntry(INT_MAX, p, level, state);
     EXPECT_EQ(level, p <= 3 ? INT_MAX - 3 + p : INT_MAX) << "position " << p;
-    EXPECT_EQ(state, p < 3 ? LevelButton::Passed : p == 3 ? LevelButton::Current : LevelButton::Locked)
+    EXPECT_EQ(state, p < 3    ? LevelButton::Passed
+                     : p == 3 ? LevelButton::Current
+                              : LevelButton::Locked)
         << "position " << p;
   }
 }

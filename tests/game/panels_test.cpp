@@ -9,8 +9,8 @@
 #include "chat/LevelConfigData.h"
 #include "engine/audio/audio_items.h"
 #include "engine/audio/audio_toolkit.h"
-#include "engine/base/prefs.h"
 #include "engine/base/log.h"
+#include "engine/base/prefs.h"
 #include "engine/ui/widgets.h"
 #include "game_run.h"
 #include "panels/SettingsPanel.h"
@@ -53,9 +53,9 @@ TEST_P(LevelPages, ButtonsShowARunOfLevelsAroundTheCurrentOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LevelPages,
-    ::testing::Values(PageCase{1, 1, 0}, PageCase{2, 1, 1}, PageCase{8, 1, 7}, PageCase{9, 5, 4},
-                      PageCase{13, 5, 8}, PageCase{14, 12, 2}, PageCase{20, 12, 8}, PageCase{21, 19, 2},
-                      PageCase{27, 19, 8}, PageCase{28, 26, 2}, PageCase{31, 26, 5},
+    ::testing::Values(PageCase{1, 1, 0}, PageCase{2, 1, 1}, PageCase{8, 1, 7}, PageCase{9, 5, 4}, PageCase{13, 5, 8},
+                      PageCase{14, 12, 2}, PageCase{20, 12, 8}, PageCase{21, 19, 2}, PageCase{27, 19, 8},
+                      PageCase{28, 26, 2}, PageCase{31, 26, 5},
                       // far past the content the numbers keep growing: 994 = 7 * 142, 1000 = 994 + 6
                       PageCase{994, 992, 2}, PageCase{1000, 992, 8}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return "L" + std::to_string(info.param.level); });
@@ -132,7 +132,7 @@ TEST(HeartFlight, OverlappingBatchesBothPayAndLeaveTheIconInPlace) {
   result.FlytoCoin(false);
   run.Run(0.25f);
   result.FlytoCoin(true);  // its shake starts while the first one still shakes the icon
-  run.Run(1.6f);  // both batches have landed and shaken
+  run.Run(1.6f);           // both batches have landed and shaken
   EXPECT_EQ(run.Record().Coin, 30);
   EXPECT_EQ(result.Coin->GetTransform().LocalPosition(), home);
 }
@@ -228,8 +228,7 @@ TEST(SoundSettings, StoredSettingsApplyWhenTheGameStarts) {
     int musicLevel, soundLevel, soundMute;
     float music, sound;  // of the shipped volume
   } cases[] = {
-      {3, 10, 1, 0.3f, 0},
-      {42, -3, 0, 1, 0},  // a hand-edited file: the nearest end
+      {3, 10, 1, 0.3f, 0}, {42, -3, 0, 1, 0},  // a hand-edited file: the nearest end
   };
   for (const Case& c : cases) {
     GameRun run(2, LIECHAT_TEST_CONTENT, [&] {

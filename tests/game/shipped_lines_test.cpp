@@ -6,8 +6,8 @@
 
 #include "chat/ChatController.h"
 #include "chat/ChatUIpanel.h"
-#include "frame/UIManager.h"
 #include "engine/ui/widgets.h"
+#include "frame/UIManager.h"
 #include "tests/game/game_run.h"
 
 namespace {

@@ -15,16 +15,15 @@ namespace {
 
 struct Path {
   int level = 0;
-  std::vector<int> buttons;        // 1 or 2 at each offer
+  std::vector<int> buttons;              // 1 or 2 at each offer
   std::vector<std::size_t> shownBefore;  // rows on screen when each of them is offered
-  std::vector<std::string> rows;   // "npc TEXT" / "player TEXT", as shown
+  std::vector<std::string> rows;         // "npc TEXT" / "player TEXT", as shown
   bool won = false;
 };
 
 // The paths as the records lay them out; a loop or a broken key is a content
 // fault the content tests report, so here it only stops the walk.
-void Walk(const std::map<int, Sheet1_DefaultConfig>& lines, Path path, int step, bool opening,
-          std::vector<Path>& out) {
+void Walk(const std::map<int, Sheet1_DefaultConfig>& lines, Path path, int step, bool opening, std::vector<Path>& out) {
   auto at = [&](int s) -> const Sheet1_DefaultConfig* {
     auto it = lines.find(path.level * 100 + s);
     return it == lines.end() ? nullptr : &it->second;

@@ -30,8 +30,10 @@ void ExpectReached(std::initializer_list<TapPoint> points) {
 
 TEST(TapPoints, ReachTheButtonsOfEveryPanel) {
   GameRun run(3);  // the level select, levels 1 and 2 passed
-  ExpectReached({{"LevelPanel/Btn", 360, 1110}, {"LevelPanel/LevelButton1", 150, 390},
-                 {"LevelPanel/LevelButton2", 360, 390}, {"LevelPanel/LevelButton3", 570, 390}});
+  ExpectReached({{"LevelPanel/Btn", 360, 1110},
+                 {"LevelPanel/LevelButton1", 150, 390},
+                 {"LevelPanel/LevelButton2", 360, 390},
+                 {"LevelPanel/LevelButton3", 570, 390}});
   // Locked levels are drawn there with their button switched off.
   EXPECT_EQ(ReachedAt(360, 600), nullptr);
 

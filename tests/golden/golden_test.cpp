@@ -64,8 +64,7 @@ const Golden kGoldens[] = {
     {"chat_typing", "recording", "", "wait 4.5\ntap\nwait 1\nclick ChatUIpanel/Btn_Select1\nwait 1\n"},
     {"level_select_9", "recording", kRich, "wait 3.5\n"},
     {"win_panel", "desktop", "", kWon},
-    {"result_hearts_flying", "recording", "",
-     kWon + "click WinPanel/Btn\nwait 1\nclick ResultPanel/Btn\nwait 0.6\n"},
+    {"result_hearts_flying", "recording", "", kWon + "click WinPanel/Btn\nwait 1\nclick ResultPanel/Btn\nwait 0.6\n"},
     {"challenge_hearts", "desktop", kRich, "wait 3.5\nclick LevelPanel/LevelButton1\nwait 0.5\n"},
     {"challenge_video", "desktop", kPoor, "wait 3.5\nclick LevelPanel/LevelButton1\nwait 0.5\n"},
     {"rewarded_video", "desktop", kPoor,
@@ -102,8 +101,8 @@ TEST_P(Goldens, MatchTheirPicture) {
   std::ofstream(run / "run.scn") << g.scenario << "screenshot " << shot.string() << "\n";
   std::string cmd = std::string("'") + LIECHAT_EXE + "' --script '" + (run / "run.scn").string() + "' --data-dir '" +
                     (run / "data").string() + "' --content '" + (kDir / "content").string() + "' --host " + g.host +
-                    " --seed 1 --transcript '" + (run / "transcript").string() + "' 2>'" +
-                    (run / "stderr").string() + "'";
+                    " --seed 1 --transcript '" + (run / "transcript").string() + "' 2>'" + (run / "stderr").string() +
+                    "'";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\nsee " << run;
   front::Picture got = Half(front::LoadPng(shot));

@@ -25,8 +25,8 @@ class DesktopHostTest : public ::testing::Test {
  protected:
   DesktopHostTest() {
     static int runs = 0;
-    dataDir = fs::temp_directory_path() / ("liechat-desktop-host-" + std::to_string(::getpid()) + "-" +
-                                           std::to_string(++runs));
+    dataDir = fs::temp_directory_path() /
+              ("liechat-desktop-host-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
     fs::create_directories(dataDir);
     eng::Log::SetConsoleEnabled(false);
     eng::ui::RegisterWidgets();
@@ -66,8 +66,7 @@ class DesktopHostTest : public ::testing::Test {
   void Listen(const std::string& objectName, std::vector<std::string> messages) {
     auto& o = eng::CreateObject(objectName);
     auto& c = o.AddComponent<eng::RectSize>();  // any component takes handlers
-    for (const auto& m : messages)
-      c.OnMessage(m, [this, m](std::string_view) { heard.push_back(m); });
+    for (const auto& m : messages) c.OnMessage(m, [this, m](std::string_view) { heard.push_back(m); });
   }
 
   fs::path dataDir;
@@ -78,10 +77,10 @@ class DesktopHostTest : public ::testing::Test {
   std::unique_ptr<DesktopHost> desktop;
   std::unique_ptr<java::ScopedBackend> scoped;
   std::vector<std::string> heard;  // proxy reports and messages, in the order the game got them
-  java::Proxy proxy{"com.ad.AdEventInterface", [this](std::string_view method, const std::vector<java::Value>& args) {
-                      heard.push_back(std::string(method) + " " + args.at(0).As<std::string>() + " " +
-                                      args.at(1).As<std::string>());
-                    }};
+  java::Proxy proxy{
+      "com.ad.AdEventInterface", [this](std::string_view method, const std::vector<java::Value>& args) {
+        heard.push_back(std::string(method) + " " + args.at(0).As<std::string>() + " " + args.at(1).As<std::string>());
+      }};
 };
 
 struct FormCase {
@@ -147,9 +146,13 @@ TEST_F(DesktopHostTest, AVideoWatchedToTheEndEarnsItsRewardOnceThenCloses) {
   Frames(1);
   ASSERT_TRUE(Click("RewardVideoAD/Btn_Close"));
   engine.RunFrame(0.01f);
-  std::vector<std::string> want = {"onAdLoad RewardVideoAD GetCoin", "onAdShow RewardVideoAD GetCoin", "AdGamePause",
-                                   "onUserReward RewardVideoAD GetCoin", "onAdClose RewardVideoAD GetCoin",
-                                   "FinishAdvertisement", "AdGameResume"};
+  std::vector<std::string> want = {"onAdLoad RewardVideoAD GetCoin",
+                                   "onAdShow RewardVideoAD GetCoin",
+                                   "AdGamePause",
+                                   "onUserReward RewardVideoAD GetCoin",
+                                   "onAdClose RewardVideoAD GetCoin",
+                                   "FinishAdvertisement",
+                                   "AdGameResume"};
   EXPECT_EQ(heard, want);
   EXPECT_EQ(Shown("DesktopHost/RewardVideoAD"), nullptr);
 }
@@ -161,8 +164,11 @@ TEST_F(DesktopHostTest, AVideoClosedEarlyFailsOnceAndSaysSo) {
   ASSERT_TRUE(Click("SceneVideoAD/Btn_Close"));
   engine.RunFrame(0.01f);
   Frames(kVideoSeconds);  // nothing more comes after it has gone
-  std::vector<std::string> want = {"onAdLoad SceneVideoAD TurnButton", "onAdShow SceneVideoAD TurnButton",
-                                   "AdGamePause", "onAdClose SceneVideoAD TurnButton", "FailAdvertisement",
+  std::vector<std::string> want = {"onAdLoad SceneVideoAD TurnButton",
+                                   "onAdShow SceneVideoAD TurnButton",
+                                   "AdGamePause",
+                                   "onAdClose SceneVideoAD TurnButton",
+                                   "FailAdvertisement",
                                    "AdGameResume"};
   EXPECT_EQ(heard, want);
   EXPECT_TRUE(log.Contains(eng::LogLevel::Info, "desktop host: toast 视频没有看完"));
@@ -226,10 +232,9 @@ TEST_F(DesktopHostTest, AnalyticsGoToTheFileOneJsonLineEachWithGameTime) {
   std::ifstream in(dataDir / kAnalyticsFileName);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
-  std::vector<std::string> want = {
-      R"({"time":1.5,"method":"SendEvent","args":["LevelStart","LevelID-5"]})",
-      R"({"time":1.5,"method":"gameEvent","args":["A_LevelStart_5.12.0","LevelID.5"]})",
-      R"({"time":1.5,"method":"PayEvent","args":[6.5,"heart",2,1.0,3]})"};
+  std::vector<std::string> want = {R"({"time":1.5,"method":"SendEvent","args":["LevelStart","LevelID-5"]})",
+                                   R"({"time":1.5,"method":"gameEvent","args":["A_LevelStart_5.12.0","LevelID.5"]})",
+                                   R"({"time":1.5,"method":"PayEvent","args":[6.5,"heart",2,1.0,3]})"};
   EXPECT_EQ(lines, want);
 }
 

@@ -69,7 +69,8 @@ TEST_F(JavaTest, ConfiguredAnswersAreTypeChecked) {
       {"com.x.Info.getName returns \"聊天 \\\"one\\\"\"", name, "聊天 \"one\""},
       {"com.x.Info.getName null", name, "error: com.x.Info::getName returned null where a string was needed"},
       {"com.x.Info.getCount returns -7", count, "-7"},
-      {"com.x.Info.getCount returns 1.5", count, "error: com.x.Info::getCount returned float 1.5 where an int was needed"},
+      {"com.x.Info.getCount returns 1.5", count,
+       "error: com.x.Info::getCount returned float 1.5 where an int was needed"},
       {"com.x.Info.getRatio returns 0.25", ratio, "0.25"},
       {"com.x.Info.getRatio returns 3", ratio, "3.0"},  // an int result widens to float
       {"com.x.Info.getRatio returns \"0.5\"", ratio,
@@ -316,9 +317,7 @@ class AdEvents : public java::Proxy {
 
 class ProxyTest : public JavaTest {
  protected:
-  ProxyTest() {
-    Class("com.ad.AdEvent").Call<Object>("getInstance").Call("setAdInterface", events_);
-  }
+  ProxyTest() { Class("com.ad.AdEvent").Call<Object>("getInstance").Call("setAdInterface", events_); }
   eng::Engine engine_;
   AdEvents events_;
 };
@@ -357,7 +356,8 @@ TEST_F(ProxyTest, CallsFromFourHostThreadsArriveInOrder) {
 
   ASSERT_EQ(events_.calls.size(), static_cast<std::size_t>(kThreads * kRounds));
   for (int i = 0; i < kThreads * kRounds; ++i) {
-    EXPECT_EQ(events_.calls[i].args, (std::vector<std::string>{std::to_string(i % kThreads), std::to_string(i / kThreads)}))
+    EXPECT_EQ(events_.calls[i].args,
+              (std::vector<std::string>{std::to_string(i % kThreads), std::to_string(i / kThreads)}))
         << "call " << i;
     EXPECT_EQ(events_.calls[i].thread, std::this_thread::get_id());
   }

@@ -65,7 +65,8 @@ TEST_F(JniTest, TextBeyondTheBasicPlaneCrossesBothWays) {
   std::string text = "表情😀 and a stray \xff byte";
   Object um = Class("com.vostrel.UMEvent").Call<Object>("getInstance");
   um.Call("pageStart", text);
-  EXPECT_EQ(host_.TakeCalls(), "com.vostrel.UMEvent::getInstance()\ncom.vostrel.UMEvent#pageStart(\"表情😀 and a stray \uFFFD byte\")");
+  EXPECT_EQ(host_.TakeCalls(),
+            "com.vostrel.UMEvent::getInstance()\ncom.vostrel.UMEvent#pageStart(\"表情😀 and a stray \uFFFD byte\")");
 }
 
 struct HostThrowCase {
@@ -198,7 +199,8 @@ TEST_F(JniTest, AWiderDeclaredSignatureTakesTheGamesArgumentsAndRefusesOthers) {
 TEST_F(JniTest, ADeclaredSignatureMustParse) {
   for (const char* bad : {"", "V", "(I", "(Q)V", "(I)", "(L;)V", "(V)V", "(I)VV"})
     EXPECT_THROW(backend_.DeclareSignature("com.ad.AdCall", "showAd", bad), java::Exception) << bad;
-  backend_.DeclareSignature("com.ad.AdCall", "showAd", "(Ljava/lang/CharSequence;Ljava/lang/String;Ljava/lang/String;)V");
+  backend_.DeclareSignature("com.ad.AdCall", "showAd",
+                            "(Ljava/lang/CharSequence;Ljava/lang/String;Ljava/lang/String;)V");
   Object ad = Class("com.ad.AdCall").Call<Object>("getInstance");
   EXPECT_THROW(ad.Call("showAd", "a", "b", ""), java::Exception) << "AdCall has no such method";
 }
@@ -323,8 +325,8 @@ TEST_F(JniTest, HostMessagesFromAJavaThreadReachTheNamedObjectOnTheMainLoop) {
   host_.Call("sendMessage", {"ADInterface", "FinishAdvertisement", nullptr});
   EXPECT_TRUE(got.empty());
   engine.RunFrame(1 / 60.0f);
-  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
-                     {"Finish", ""}, {"Channel", " 4 "}, {"Finish", ""}}));
+  EXPECT_EQ(got,
+            (std::vector<std::pair<std::string, std::string>>{{"Finish", ""}, {"Channel", " 4 "}, {"Finish", ""}}));
 
   try {
     host_.Call("sendMessage", {nullptr, "FinishAdvertisement", ""});
@@ -357,7 +359,8 @@ TEST_F(JniTest, AThreadOfTheGamesOwnIsAttachedForItsCallsAndLetGoWhenItEnds) {
   worker.join();
   EXPECT_EQ(during, 1);
   EXPECT_EQ(ThreadsNamedLiechat(backend_), 0);
-  EXPECT_EQ(host_.TakeCalls(), "com.vostrel.UMEvent::getInstance()\ncom.vostrel.UMEvent#gameEvent(\"A_Time10s_1.0.0\",\"\")");
+  EXPECT_EQ(host_.TakeCalls(),
+            "com.vostrel.UMEvent::getInstance()\ncom.vostrel.UMEvent#gameEvent(\"A_Time10s_1.0.0\",\"\")");
 }
 
 TEST(JniStart, TheAndroidFormTakesTheActivityObjectAndItsClassLoader) {
@@ -395,7 +398,10 @@ TEST(JniStart, AMissingPieceIsAClearStartUpError) {
       {"activity field missing", [vm] { java::JniBackend b(vm, kActivity, "current"); }, "no public field current"},
       {"activity field not an object", [vm] { java::JniBackend b(vm, "android.widget.Toast", "LENGTH_LONG"); },
        "not a static object field"},
-      {"class path entry missing", [] { java::StartJvm({{"/nonexistent/liechat-bridge.jar"}, {}, {}}); },
+      {"class path entry missing",
+       [] {
+         java::StartJvm({{"/nonexistent/liechat-bridge.jar"}, {}, {}});
+       },
        "/nonexistent/liechat-bridge.jar"},
   };
   for (const auto& c : cases) {

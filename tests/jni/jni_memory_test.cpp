@@ -59,10 +59,10 @@ long ResidentBytes() {
 }
 
 TEST(JniMemory, AHundredThousandAnalyticsCallsLeaveReferencesAndMemoryFlat) {
-  JavaVM* vm = java::StartJvm({{LIECHAT_BRIDGE_JAR, LIECHAT_TESTHOST_JAR},
-                               {"-Xcheck:jni", "-Xint", "-XX:+UseSerialGC", "-Xms48m", "-Xmx48m",
-                                "-XX:+AlwaysPreTouch"},
-                               {}});
+  JavaVM* vm =
+      java::StartJvm({{LIECHAT_BRIDGE_JAR, LIECHAT_TESTHOST_JAR},
+                      {"-Xcheck:jni", "-Xint", "-XX:+UseSerialGC", "-Xms48m", "-Xmx48m", "-XX:+AlwaysPreTouch"},
+                      {}});
   auto dataDir = std::filesystem::temp_directory_path() / ("liechat-jni-memory-" + std::to_string(::getpid()));
   eng::Log::SetConsoleEnabled(false);
   AppOptions options;
@@ -83,7 +83,8 @@ TEST(JniMemory, AHundredThousandAnalyticsCallsLeaveReferencesAndMemoryFlat) {
     auto events = [](int n) {
       EventHelperData data;
       data.val1 = "5";
-      for (int i = 0; i < n; ++i) SendEventService::Instance().TriggerEvent(CollectInfoEvent::EventType::LevelStart, data);
+      for (int i = 0; i < n; ++i)
+        SendEventService::Instance().TriggerEvent(CollectInfoEvent::EventType::LevelStart, data);
     };
     events(10'000);  // the first calls find the classes, methods and objects, and keep them
     int callsBefore = host.CallCount();

@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> extra(argv + 4, argv + argc);
   fs::path base = scn;
   base.replace_extension();
-  fs::path dir = fs::temp_directory_path() /
-                 ("liechat-jni-" + base.filename().string() + "-" + std::to_string(::getpid()));
+  fs::path dir =
+      fs::temp_directory_path() / ("liechat-jni-" + base.filename().string() + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
 
   struct Run {
@@ -65,14 +65,17 @@ int main(int argc, char** argv) {
        {"--host", "jni", "--jvm-classpath", testhost.string(), "--jvm-option=-Xcheck:jni",
         "--jvm-option=-Dliechat.testhost.record=" + record.string(), "--jvm-activity",
         "liechat.testhost.TestActivity.activity"},
-       {}, {}, {}},
+       {},
+       {},
+       {}},
   };
   for (auto& run : runs) {
     run.data = dir / run.name;
     run.transcript = dir / (std::string(run.name) + ".transcript");
     run.output = dir / (std::string(run.name) + ".output");
     fs::create_directories(run.data);
-    if (fs::exists(base.string() + ".PlayerData")) fs::copy_file(base.string() + ".PlayerData", run.data / "PlayerData");
+    if (fs::exists(base.string() + ".PlayerData"))
+      fs::copy_file(base.string() + ".PlayerData", run.data / "PlayerData");
     std::string command = Quote(game.string()) + " --script " + Quote(scn.string()) + " --data-dir " +
                           Quote(run.data.string()) + " --transcript " + Quote(run.transcript.string()) + " --seed 1";
     for (const auto& a : run.host) command += " " + Quote(a);
@@ -100,7 +103,8 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; ok && i < std::max(recording.size(), jni.size()); ++i) {
     std::string r = i < recording.size() ? recording[i] : "(end)";
     std::string j = i < jni.size() ? jni[i] : "(end)";
-    if (r != j) fail("transcript line " + std::to_string(i + 1) + " differs:\n    recording: " + r + "\n    jni:       " + j);
+    if (r != j)
+      fail("transcript line " + std::to_string(i + 1) + " differs:\n    recording: " + r + "\n    jni:       " + j);
   }
 
   std::vector<std::string> calls;

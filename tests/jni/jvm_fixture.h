@@ -32,9 +32,7 @@ class TestHost {
   explicit TestHost(java::JniBackend& backend) : backend_(backend) { Call("reset"); }
   void Hostcfg(const std::string& line) { Call("hostcfg", {line}); }
   // The calls recorded since the last take, one a line.
-  std::string TakeCalls() {
-    return backend_.CallStatic(kHost, "takeCalls", {}, java::Type::String).As<std::string>();
-  }
+  std::string TakeCalls() { return backend_.CallStatic(kHost, "takeCalls", {}, java::Type::String).As<std::string>(); }
   int CallCount() { return backend_.CallStatic(kHost, "callCount", {}, java::Type::Int).As<int>(); }
   void Call(const std::string& method, const std::vector<java::Value>& args = {}) {
     backend_.CallStatic(kHost, method, args, java::Type::Void);

@@ -44,8 +44,8 @@ TEST(AdEventInterface, TheCloseResolvesTheProxyCallbackWithWhetherARewardWasRepo
     eng::LogCapture log;
     run.Frame();
     EXPECT_EQ(results, std::vector<bool>{c.expected});
-    EXPECT_TRUE(log.Contains(eng::LogLevel::Info,
-                             std::string("AdEventInterface-执行回调-") + (c.expected ? "True" : "False")));
+    EXPECT_TRUE(
+        log.Contains(eng::LogLevel::Info, std::string("AdEventInterface-执行回调-") + (c.expected ? "True" : "False")));
     EXPECT_FALSE(AdEventInterface::Instance().hasReward);
   }
 }
@@ -176,7 +176,8 @@ TEST(AdEventInterface, ReportsFromManyHostThreadsTakeEffectOnTheMainLoopInArriva
     hosts.emplace_back([&, t] {
       ++started;
       for (int i = 0; i < kReports; ++i)
-        proxy->Call("onAdLoad", {java::Value("t" + std::to_string(t) + "-" + std::to_string(i)), java::Value("Banner")});
+        proxy->Call("onAdLoad",
+                    {java::Value("t" + std::to_string(t) + "-" + std::to_string(i)), java::Value("Banner")});
     });
   }
   // Frames run while the hosts report; none may wait on them.

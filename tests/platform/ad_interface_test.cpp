@@ -154,10 +154,8 @@ TEST(AdInterface, IsADEnableAsksTheActivityAndAnswersTrueWhenItFails) {
     bool expected;
   };
   const Case cases[] = {
-      {"activity.IsADEnable returns false", false},
-      {"activity.IsADEnable returns true", true},
-      {"activity.IsADEnable throws \"no activity\"", true},
-      {"activity.IsADEnable null", true},
+      {"activity.IsADEnable returns false", false},         {"activity.IsADEnable returns true", true},
+      {"activity.IsADEnable throws \"no activity\"", true}, {"activity.IsADEnable null", true},
       {"activity.IsADEnable returns \"yes\"", true},
   };
   for (const auto& c : cases) {
@@ -178,9 +176,9 @@ TEST(AdInterface, AToastIsOnlyLoggedUnlessTheHostSwitchedToastsOn) {
   run.Host().Hostcfg("android.widget.Toast.LENGTH_LONG returns 1");
   run.Host().ClearCalls();
   ADInterface::ShowToast("爱心不够了");
-  EXPECT_EQ(run.Calls(), (Strings{"activity#runOnUiThread(runnable)", "android.widget.Toast::LENGTH_LONG",
-                                  "android.widget.Toast::makeText(activity,\"爱心不够了\",1)",
-                                  "android.widget.Toast#show()"}));
+  EXPECT_EQ(run.Calls(),
+            (Strings{"activity#runOnUiThread(runnable)", "android.widget.Toast::LENGTH_LONG",
+                     "android.widget.Toast::makeText(activity,\"爱心不够了\",1)", "android.widget.Toast#show()"}));
 }
 
 TEST(AdInterface, TheLoopsRunInTheLateTickOnlyOnceInitialised) {

@@ -30,8 +30,8 @@ TEST(AdManager, EveryRequestIsReportedAndAnsweredAsThePlanAndSwitchesSay) {
     int channel;
     bool review;
     ADSpot spot;
-    const char* kind;             // as the analytics calls name it
-    std::optional<bool> answer;   // at once; empty: pending on the bridge
+    const char* kind;            // as the analytics calls name it
+    std::optional<bool> answer;  // at once; empty: pending on the bridge
   };
   const Case cases[] = {
       {"planned video", 1, false, ADSpot::GetCoin, "RewardVideoAD", std::nullopt},

@@ -41,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LongCase{"SettingText", [](PlatformRun& r) { r.HostMessage("PlatformSetting", "SetAdChannel", kHuge); },
                  "SetAdChannel:VVV"},
-        LongCase{"UnknownMessage", [](PlatformRun& r) { r.HostMessage("PlatformSetting", kHuge, "x"); },
-                 "message VVV"},
+        LongCase{"UnknownMessage", [](PlatformRun& r) { r.HostMessage("PlatformSetting", kHuge, "x"); }, "message VVV"},
         LongCase{"UnknownObject", [](PlatformRun& r) { r.HostMessage(kHuge, "SetAdChannel", "1"); },
                  "message SetAdChannel: no active object named VVV"},
         LongCase{"AdReportType",

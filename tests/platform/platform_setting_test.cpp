@@ -53,8 +53,8 @@ TEST(PlatformSetting, OnlyTheShownSwitchesNotifyAndEvenWhenTheValueStays) {
     int notifications;
   };
   const Case cases[] = {
-      {"SetIsShowMoreGame", "true", 1},  {"IsShowCompanyInfo", "false", 1}, {"IsShowCompanyInfo", "no", 0},
-      {"IsShowOrvelToast", "true", 0},   {"SetAllAdsEnable", "true", 0},    {"SetAdChannel", "2", 0},
+      {"SetIsShowMoreGame", "true", 1},    {"IsShowCompanyInfo", "false", 1},   {"IsShowCompanyInfo", "no", 0},
+      {"IsShowOrvelToast", "true", 0},     {"SetAllAdsEnable", "true", 0},      {"SetAdChannel", "2", 0},
       {"SetExchangeCodeState", "true", 0}, {"SetCompanyInfoState", "false", 0},
   };
   for (const auto& c : cases) {
@@ -73,8 +73,8 @@ TEST(PlatformSetting, AdChannelTakesAnyWholeNumber) {
     const char* text;
     int expected;  // starts at 1
   };
-  const Case cases[] = {{"4", 4}, {" -3 ", -3}, {"+2", 2}, {"9", 9}, {"0", 0}, {"4.0", 1}, {"", 1},
-                        {"99999999999", 1}, {"XIAOMI", 1}, {"+-2", 1}};
+  const Case cases[] = {{"4", 4},   {" -3 ", -3}, {"+2", 2},          {"9", 9},      {"0", 0},
+                        {"4.0", 1}, {"", 1},      {"99999999999", 1}, {"XIAOMI", 1}, {"+-2", 1}};
   for (const auto& c : cases) {
     PlatformRun run;
     run.HostMessage("PlatformSetting", "SetAdChannel", c.text);
@@ -100,8 +100,8 @@ TEST(PlatformSetting, TheHostScreensAreAskedOfTheActivityAndItsFailuresReachTheC
   p.ExitGame();
   p.MoreGame();
   p.AboutInfo();
-  EXPECT_EQ(run.Calls(), (std::vector<std::string>{"activity#OnExitGame()", "activity#MoreGame()",
-                                                   "activity#OnAboutInfo()"}));
+  EXPECT_EQ(run.Calls(),
+            (std::vector<std::string>{"activity#OnExitGame()", "activity#MoreGame()", "activity#OnAboutInfo()"}));
   run.Host().Hostcfg("activity.MoreGame throws \"no store\"");
   EXPECT_THROW(p.MoreGame(), java::Exception);
 }

@@ -57,16 +57,19 @@ bool ReadExpectations(const fs::path& file, std::vector<Expectation>& expectatio
   for (std::string line; std::getline(in, line);) {
     ++n;
     if (line.empty() || line[0] == '#') continue;
-    if (line.rfind("~ ", 0) == 0) expectations.push_back({Expectation::Contains, line.substr(2), n});
-    else if (line.rfind("! ", 0) == 0) expectations.push_back({Expectation::Absent, line.substr(2), n});
-    else expectations.push_back({Expectation::Exact, line, n});
+    if (line.rfind("~ ", 0) == 0)
+      expectations.push_back({Expectation::Contains, line.substr(2), n});
+    else if (line.rfind("! ", 0) == 0)
+      expectations.push_back({Expectation::Absent, line.substr(2), n});
+    else
+      expectations.push_back({Expectation::Exact, line, n});
   }
   return true;
 }
 
 // Holds `lines` against the expectations in order; `fail` hears each miss.
-void Match(const std::vector<Expectation>& expectations, const std::vector<std::string>& lines,
-           const std::string& what, bool& ok, const std::function<void(const std::string&)>& fail) {
+void Match(const std::vector<Expectation>& expectations, const std::vector<std::string>& lines, const std::string& what,
+           bool& ok, const std::function<void(const std::string&)>& fail) {
   std::size_t at = 0;  // next line to look at
   std::vector<const Expectation*> absent;
   auto checkAbsent = [&](std::size_t from, std::size_t to) {
@@ -122,8 +125,8 @@ int main(int argc, char** argv) {
       if (!line.empty() && line[0] != '#') extra.push_back(line);
   }
 
-  fs::path dataDir = fs::temp_directory_path() / ("liechat-scenario-" + base.filename().string() + "-" +
-                                                  std::to_string(::getpid()));
+  fs::path dataDir =
+      fs::temp_directory_path() / ("liechat-scenario-" + base.filename().string() + "-" + std::to_string(::getpid()));
   fs::remove_all(dataDir);
   fs::create_directories(dataDir);
   if (fs::exists(base.string() + ".PlayerData")) fs::copy_file(base.string() + ".PlayerData", dataDir / "PlayerData");

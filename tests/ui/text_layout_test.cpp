@@ -138,7 +138,7 @@ TEST(TextLayout, KeepTailKeepsTheEndOnOneLineWithTheCharacterBeforeIt) {
     const char* freeLastLine;  // the last line without keepTail
   } cases[] = {
       {"一二三四五六七八九十一二三四五六七。(实话)", "(实话)"},  // 18 + marker: the marker alone
-      {"一二三四五六七八九十一二三四五六七(撒谎)", "谎)"},         // 17 + marker: split inside it
+      {"一二三四五六七八九十一二三四五六七(撒谎)", "谎)"},       // 17 + marker: split inside it
       {"好吧OK，那就这样定了，明天一早我们见个面吧(实话)", nullptr},
   };
   for (const auto& c : cases) {
@@ -234,9 +234,11 @@ TEST(TextLayout, DecodesUtf8AndReplacesBadBytes) {
       {"a", U"a"},
       {"你好", U"你好"},
       {"\xF0\x9F\x98\x80", U"\U0001F600"},
-      {"\xFF" "a", U"\uFFFDa"},
-      {"\xE4\xBD", U"\uFFFD\uFFFD"},          // cut short
-      {"\xC0\xAF", U"\uFFFD\uFFFD"},          // overlong
+      {"\xFF"
+       "a",
+       U"\uFFFDa"},
+      {"\xE4\xBD", U"\uFFFD\uFFFD"},            // cut short
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong
       {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // surrogate
   };
   for (const auto& c : cases) {

@@ -195,10 +195,10 @@ TEST_F(Ui, HitTestTakesTheTopmostInDrawOrder) {
     Vec2 p;
     SceneObject* expected;
   } cases[] = {
-      {{150, 0}, &front},    // later root draws over the earlier one
-      {{-100, 0}, &child},   // a child draws over its parent
-      {{-180, 150}, &back},  // only the back is there
-      {{300, 300}, nullptr}, // a rectangle without an Image takes no hits
+      {{150, 0}, &front},     // later root draws over the earlier one
+      {{-100, 0}, &child},    // a child draws over its parent
+      {{-180, 150}, &back},   // only the back is there
+      {{300, 300}, nullptr},  // a rectangle without an Image takes no hits
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ui::HitTest(c.p), c.expected) << c.p.x << "," << c.p.y;
@@ -250,7 +250,8 @@ TEST_F(Ui, PressAndReleaseOnOneButtonClickOnce) {
   int clicks = 0;
   SceneObject& o = Box("Btn", nullptr, {0, 0}, {200, 100});
   CountingButton(o, clicks);
-  Box("Label", &o, {0, 0}, {50, 50}, false).AddComponent<Label>().raycastTarget = true;  // hits reach the parent's button
+  Box("Label", &o, {0, 0}, {50, 50}, false).AddComponent<Label>().raycastTarget =
+      true;  // hits reach the parent's button
 
   Click({0, 0});
   EXPECT_EQ(clicks, 1);
@@ -396,7 +397,8 @@ TEST_F(Ui, TheBackKeyPassesOverABackButtonThatCannotBeClicked) {
       {"switched off", [](World&, SceneObject& o) { o.GetComponent<Button>()->SetEnabled(false); }},
       {"its window hidden", [](World&, SceneObject& o) { o.Parent()->SetActive(false); }},
       {"not a back button", [](World&, SceneObject& o) { o.GetComponent<Button>()->backKey = false; }},
-      {"covered", [](World& world, SceneObject& o) {
+      {"covered",
+       [](World& world, SceneObject& o) {
          SceneObject& mask = world.CreateObject("Mask");
          mask.GetTransform().SetLocalPosition(o.GetTransform().Position());
          mask.AddComponent<RectSize>().size = {120, 80};
@@ -442,10 +444,10 @@ TEST_F(Ui, FindByPathMatchesAncestorsInOrderAmongShownObjects) {
     const char* pattern;
     SceneObject* expected;
   } cases[] = {
-      {"LevelPanel/LevelButton3", &button},    // not adjacent; the hidden panel's button is skipped
+      {"LevelPanel/LevelButton3", &button},  // not adjacent; the hidden panel's button is skipped
       {"Canvas/LevelPanel/LevelButton3", &button},
       {"Scroll/LevelButton3", &button},
-      {"LevelButton3", &button},               // first in hierarchy order
+      {"LevelButton3", &button},  // first in hierarchy order
       {"Canvas/LevelButton3", &button},
       {"LevelPanel/Canvas/LevelButton3", nullptr},  // ancestors out of order
       {"Page1/Scroll/LevelButton3", nullptr},
@@ -477,12 +479,9 @@ TEST_F(Ui, WhyClickIgnoredNamesTheReason) {
     const char* pattern;
     ui::ClickRefusal expected;
   } cases[] = {
-      {"WinPanel/Btn_Continue", ui::ClickRefusal::None},
-      {"WinPanel/Btn_Ad", ui::ClickRefusal::NotClickable},
-      {"WinPanel/Tip", ui::ClickRefusal::NotClickable},
-      {"WinPanel/Btn_Back", ui::ClickRefusal::Hidden},
-      {"WinPanel/Btn", ui::ClickRefusal::Covered},
-      {"FailPanel/Btn", ui::ClickRefusal::NotFound},
+      {"WinPanel/Btn_Continue", ui::ClickRefusal::None}, {"WinPanel/Btn_Ad", ui::ClickRefusal::NotClickable},
+      {"WinPanel/Tip", ui::ClickRefusal::NotClickable},  {"WinPanel/Btn_Back", ui::ClickRefusal::Hidden},
+      {"WinPanel/Btn", ui::ClickRefusal::Covered},       {"FailPanel/Btn", ui::ClickRefusal::NotFound},
   };
   for (const auto& c : cases) EXPECT_EQ(ui::WhyClickIgnored(c.pattern), c.expected) << c.pattern;
   EXPECT_EQ(ui::ClickRefusalText(ui::ClickRefusal::Covered), "covered");

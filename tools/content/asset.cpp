@@ -45,7 +45,8 @@ json ParseJson(std::string_view text, const std::string& file) {
 }
 
 const json& RequireList(const json& root, const char* name, const std::string& file) {
-  if (!root.is_object()) throw Error(fmt::format("{}: expected an object at the top level, got {}", file, root.type_name()));
+  if (!root.is_object())
+    throw Error(fmt::format("{}: expected an object at the top level, got {}", file, root.type_name()));
   auto it = root.find(name);
   if (it == root.end()) throw Error(fmt::format("{}: has no {} list", file, name));
   if (!it->is_array()) throw Error(fmt::format("{}: expected {} to be a list, got {}", file, name, it->type_name()));
@@ -231,7 +232,9 @@ void WriteFile(const std::filesystem::path& path, std::string_view text) {
 namespace content {
 namespace {
 
-std::string Show(const std::string& s) { return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+std::string Show(const std::string& s) {
+  return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 std::string Show(int v) { return std::to_string(v); }
 std::string Show(bool v) { return v ? "true" : "false"; }
 

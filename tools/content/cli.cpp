@@ -5,8 +5,8 @@
 #include <ostream>
 #include <system_error>
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include "engine/base/resources.h"
 #include "tools/content/compiler.h"
@@ -40,8 +40,9 @@ std::optional<ChatAsset> CompileDir(const std::string& dir, std::ostream& err,
 std::optional<SpriteLists> SpritesFor(const std::string& chat, const std::optional<std::string>& spritesArg,
                                       std::string& spritePath, bool& shipped) {
   spritePath =
-      spritesArg ? *spritesArg
-                 : (fs::path(chat).parent_path() / ".." / "ConfigData" / "LevelConfigData.json").lexically_normal().string();
+      spritesArg
+          ? *spritesArg
+          : (fs::path(chat).parent_path() / ".." / "ConfigData" / "LevelConfigData.json").lexically_normal().string();
   std::error_code ec;
   shipped = false;
   if (!spritesArg && !fs::exists(spritePath, ec)) {
@@ -115,7 +116,7 @@ int CmdLint(const std::string& chat, const std::optional<std::string>& spritesAr
 }
 
 int CmdGraph(const std::string& chat, int level, const std::optional<std::string>& svg, std::ostream& out,
-          std::ostream& err) {
+             std::ostream& err) {
   std::string dot = GraphDot(LoadAsset(chat), level);
   out << dot;
   if (!svg) return 0;
@@ -150,8 +151,7 @@ int CmdCheck(const std::string& dir, const std::string& chat, std::ostream& out,
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  CLI::App app{"liechat content tool: compile, decompile, lint, graph, stats and check chat levels",
-               "liechat-content"};
+  CLI::App app{"liechat content tool: compile, decompile, lint, graph, stats and check chat levels", "liechat-content"};
   app.require_subcommand(1);
 
   std::string levels, chat, outPath, dir;
@@ -164,7 +164,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   compile->add_option("OUT", outPath, "the chat asset to write")->required()->type_name("");
 
   auto* decompile = app.add_subcommand("decompile", "write a chat asset back as level files");
-  decompile->add_option("CHAT", chat, "a compiled chat asset (content/AssetConfig/Chat.json)")->required()->type_name("");
+  decompile->add_option("CHAT", chat, "a compiled chat asset (content/AssetConfig/Chat.json)")
+      ->required()
+      ->type_name("");
   decompile->add_option("OUT_DIR", dir, "where the level files go (NN.chat, one a level)")->required()->type_name("");
   decompile->add_flag("--force", force, "replace .chat files already in OUT_DIR");
 

@@ -39,8 +39,7 @@ ChatAsset Compile(const std::vector<SourceFile>& files) {
 
 std::vector<SourceFile> ReadLevelDir(const std::filesystem::path& dir) {
   std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec))
-    throw Error(fmt::format("{}: no such folder", dir.string()));
+  if (!std::filesystem::is_directory(dir, ec)) throw Error(fmt::format("{}: no such folder", dir.string()));
   std::vector<std::filesystem::path> paths;
   for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
        it.increment(ec)) {

@@ -26,8 +26,8 @@ NodeKind KindOf(const ChatLine& l) {
 
 class LevelBuilder {
  public:
-  LevelBuilder(const ChatAsset& asset, const std::unordered_map<int, std::size_t>& first,
-               std::vector<bool>& claimed, LevelSource& out, int number)
+  LevelBuilder(const ChatAsset& asset, const std::unordered_map<int, std::size_t>& first, std::vector<bool>& claimed,
+               LevelSource& out, int number)
       : asset_(asset), first_(first), claimed_(claimed), out_(out), number_(number) {}
 
   void Build() {

@@ -145,8 +145,7 @@ void RenderSvg(const std::string& dot, const std::string& svgPath) {
   std::error_code ec;
   std::filesystem::remove(tmp, ec);
   if (rc != 0) throw Error(fmt::format("graph: cannot run dot: {}", std::strerror(rc)));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw Error(fmt::format("graph: dot failed writing {}", svgPath));
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw Error(fmt::format("graph: dot failed writing {}", svgPath));
 }
 
 }  // namespace content

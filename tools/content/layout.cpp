@@ -9,10 +9,14 @@ namespace {
 
 int ChatTypeOf(NodeKind k) {
   switch (k) {
-    case NodeKind::Lie: return 0;
-    case NodeKind::Truth: return 1;
-    case NodeKind::Plain: return 2;
-    default: return 0;
+    case NodeKind::Lie:
+      return 0;
+    case NodeKind::Truth:
+      return 1;
+    case NodeKind::Plain:
+      return 2;
+    default:
+      return 0;
   }
 }
 

@@ -11,10 +11,10 @@
 namespace content {
 
 struct NodeLayout {
-  bool placed = false;   // false for win/fail, which are no records
-  int defaultStep = 0;   // the step the compiler picks without step=
-  ChatLine record;       // the record as compiled (attributes applied)
-  ChatLine defaults;     // IsLast, Num, Index, ChatType without attributes
+  bool placed = false;  // false for win/fail, which are no records
+  int defaultStep = 0;  // the step the compiler picks without step=
+  ChatLine record;      // the record as compiled (attributes applied)
+  ChatLine defaults;    // IsLast, Num, Index, ChatType without attributes
 };
 
 struct LevelLayout {

@@ -72,12 +72,18 @@ std::optional<int> ToInt(std::string_view s) {
 
 const char* KindWord(NodeKind k) {
   switch (k) {
-    case NodeKind::Npc: return "npc";
-    case NodeKind::Truth: return "truth";
-    case NodeKind::Lie: return "lie";
-    case NodeKind::Plain: return "plain";
-    case NodeKind::Win: return "win";
-    case NodeKind::Fail: return "fail";
+    case NodeKind::Npc:
+      return "npc";
+    case NodeKind::Truth:
+      return "truth";
+    case NodeKind::Lie:
+      return "lie";
+    case NodeKind::Plain:
+      return "plain";
+    case NodeKind::Win:
+      return "win";
+    case NodeKind::Fail:
+      return "fail";
   }
   return "?";
 }
@@ -434,11 +440,11 @@ class Parser {
       return;
     }
     if (IsReply(n.kind)) {
-      if (kids.empty() && !n.attrs.Index)
-        FailAt(n, "a reply needs the npc line that answers it, indented under it");
+      if (kids.empty() && !n.attrs.Index) FailAt(n, "a reply needs the npc line that answers it, indented under it");
       if (kids.size() > 1) FailAt(kid(1), "a reply is answered by exactly one npc line");
       if (!kids.empty()) {
-        if (IsEnding(kid(0).kind)) FailAt(kid(0), "a reply is answered by an npc line; put win or fail under that line");
+        if (IsEnding(kid(0).kind))
+          FailAt(kid(0), "a reply is answered by an npc line; put win or fail under that line");
         if (IsReply(kid(0).kind)) FailAt(kid(0), "a reply cannot answer a reply; the npc speaks in between");
         if (n.attrs.Index) FailAt(n, "Index comes from where the answer sits; give the answer a step instead");
       }

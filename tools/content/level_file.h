@@ -50,7 +50,7 @@ inline bool IsReply(NodeKind k) { return k == NodeKind::Truth || k == NodeKind::
 inline bool IsEnding(NodeKind k) { return k == NodeKind::Win || k == NodeKind::Fail; }
 
 struct Attrs {
-  std::optional<int> id;    // orphans only
+  std::optional<int> id;  // orphans only
   std::optional<int> step;
   std::optional<int> IsLast, Num, Index, ChatType;
   bool operator==(const Attrs&) const = default;
@@ -60,7 +60,7 @@ struct Node {
   NodeKind kind = NodeKind::Npc;
   std::string text;  // the record's Chat, however it was written
   Attrs attrs;
-  int line = 0;      // of the keyword, for messages
+  int line = 0;  // of the keyword, for messages
   int column = 0;
   std::vector<int> children;  // indexes into LevelSource::nodes, in file order
 };

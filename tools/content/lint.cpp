@@ -34,8 +34,10 @@ LintReport Lint(const ChatAsset& asset, const std::optional<SpriteLists>& sprite
   std::vector<int> headerCount(static_cast<std::size_t>(n) + 1, 0);
   std::vector<int> outside;
   for (const LevelHeader& h : asset.headers) {
-    if (inLevels(h.Id)) ++headerCount[static_cast<std::size_t>(h.Id)];
-    else outside.push_back(h.Id);
+    if (inLevels(h.Id))
+      ++headerCount[static_cast<std::size_t>(h.Id)];
+    else
+      outside.push_back(h.Id);
   }
   std::sort(outside.begin(), outside.end());
   outside.erase(std::unique(outside.begin(), outside.end()), outside.end());
@@ -46,7 +48,8 @@ LintReport Lint(const ChatAsset& asset, const std::optional<SpriteLists>& sprite
     if (count > 1) error(l, std::nullopt, "duplicate-id", fmt::format("header Id {} is used by {} headers", l, count));
   }
   for (int l = 1; l <= n; ++l)
-    if (!headerCount[static_cast<std::size_t>(l)]) error(l, std::nullopt, "header-ids", fmt::format("no header has Id {}", l));
+    if (!headerCount[static_cast<std::size_t>(l)])
+      error(l, std::nullopt, "header-ids", fmt::format("no header has Id {}", l));
 
   // Each record Id once, in list order: the first record of each Id is the one
   // the index finds, so "first of its Id" needs no set.

@@ -15,8 +15,8 @@ struct LevelStats {
   std::uint64_t paths = 0;  // finished paths: won + failed
   std::uint64_t won = 0;
   std::uint64_t failed = 0;
-  std::uint64_t broken = 0; // paths that hit a content error
-  int longest = 0;          // records shown on the longest finished path
+  std::uint64_t broken = 0;  // paths that hit a content error
+  int longest = 0;           // records shown on the longest finished path
 };
 
 struct Stats {

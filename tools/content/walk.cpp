@@ -10,8 +10,10 @@ namespace content {
 
 std::string Issue::Format() const {
   std::string where;
-  if (level && step) where = fmt::format("level {} step {}: ", *level, *step);
-  else if (level) where = fmt::format("level {}: ", *level);
+  if (level && step)
+    where = fmt::format("level {} step {}: ", *level, *step);
+  else if (level)
+    where = fmt::format("level {}: ", *level);
   return fmt::format("{}{}{} (rule: {})", warning ? "warning: " : "", where, text, rule);
 }
 
@@ -23,8 +25,10 @@ LineIndex::LineIndex(const ChatAsset& asset)
     long long slot = Slot(id);
     bool fresh = slot >= 0 ? first_[static_cast<std::size_t>(slot)] < 0 : !other_.count(id);
     if (fresh) {
-      if (slot >= 0) first_[static_cast<std::size_t>(slot)] = static_cast<std::int32_t>(i);
-      else other_.emplace(id, i);
+      if (slot >= 0)
+        first_[static_cast<std::size_t>(slot)] = static_cast<std::int32_t>(i);
+      else
+        other_.emplace(id, i);
     } else {
       auto [it, added] = repeated_.emplace(id, 1);
       ++it->second;
@@ -219,7 +223,7 @@ class Walker {
   // Steps are 1..99, so flat arrays; a memo entry is read only once its state says so.
   std::array<std::uint8_t, 200> lineState_{};  // by step * 2 + opening
   std::array<Paths, 200> lineMemo_;
-  std::array<bool, 100> optionDone_{};          // by step
+  std::array<bool, 100> optionDone_{};  // by step
   std::array<Paths, 100> optionMemo_;
 };
 

@@ -40,30 +40,30 @@ class LineIndex {
   long long Slot(long long id) const { return id >= 100 && id < tableEnd_ ? id - 100 : -1; }
 
   const ChatAsset& asset_;
-  long long tableEnd_;                            // (N + 1) * 100
-  std::vector<std::int32_t> first_;               // by Slot(); -1 when no record has the Id
-  std::unordered_map<int, std::size_t> other_;    // first record of each Id outside the table
-  std::unordered_map<int, int> repeated_;         // Ids used more than once: how often
+  long long tableEnd_;                          // (N + 1) * 100
+  std::vector<std::int32_t> first_;             // by Slot(); -1 when no record has the Id
+  std::unordered_map<int, std::size_t> other_;  // first record of each Id outside the table
+  std::unordered_map<int, int> repeated_;       // Ids used more than once: how often
 };
 
 struct WalkEdge {
-  int from = 0;         // record Id (0: the level's start)
-  long long to = 0;     // the key the game forms
+  int from = 0;      // record Id (0: the level's start)
+  long long to = 0;  // the key the game forms
   bool toOption = false;
-  bool ok = true;       // false when the walk breaks on this key
+  bool ok = true;  // false when the walk breaks on this key
 };
 
 struct LevelWalk {
   int level = 0;
-  std::vector<Issue> issues;  // errors along the walk, each reported once
-  std::bitset<100> shown;     // by step: NPC lines shown
-  std::bitset<100> offered;   // by step: reply options offered
+  std::vector<Issue> issues;    // errors along the walk, each reported once
+  std::bitset<100> shown;       // by step: NPC lines shown
+  std::bitset<100> offered;     // by step: reply options offered
   std::vector<WalkEdge> edges;  // only when asked for
-  std::uint64_t won = 0;      // finished paths (saturating counts)
+  std::uint64_t won = 0;        // finished paths (saturating counts)
   std::uint64_t failed = 0;
-  std::uint64_t broken = 0;   // paths that hit a walk error
-  int longest = 0;            // records shown on the longest finished path
-  int decisions = 0;          // places where the player picks a reply
+  std::uint64_t broken = 0;  // paths that hit a walk error
+  int longest = 0;           // records shown on the longest finished path
+  int decisions = 0;         // places where the player picks a reply
 
   // Whether the walk shows (offers) the record with this Id.
   bool Shown(long long id) const { return InLevel(id) && shown[static_cast<std::size_t>(id - level * 100LL)]; }

@@ -59,8 +59,10 @@ std::string Runner::TapTarget(eng::Vec2 world) {
 void Runner::Frame(float dt) {
   // The parser keeps times within the clock's reach; a frame of 0 s is one the scenario asked for.
   double now = app_.Engine().Now();
-  if (now + dt > kMaxClock) throw std::runtime_error(fmt::format("the virtual clock would go past its end ({:g} s)", kMaxClock));
-  if (dt > 0 && now + dt <= now) throw std::runtime_error(fmt::format("the virtual clock cannot advance by {:g} s", dt));
+  if (now + dt > kMaxClock)
+    throw std::runtime_error(fmt::format("the virtual clock would go past its end ({:g} s)", kMaxClock));
+  if (dt > 0 && now + dt <= now)
+    throw std::runtime_error(fmt::format("the virtual clock cannot advance by {:g} s", dt));
   FlushRelease();
   app_.RunFrame(dt);
 }
@@ -77,7 +79,8 @@ void Runner::Execute(const Command& c) {
     step_ = c.numbers[0];
   } else if (c.name == "wait") {
     double target = engine.Now() + c.numbers[0];
-    if (target > kMaxClock) throw std::runtime_error(fmt::format("the virtual clock would go past its end ({:g} s)", kMaxClock));
+    if (target > kMaxClock)
+      throw std::runtime_error(fmt::format("the virtual clock would go past its end ({:g} s)", kMaxClock));
     while (engine.Now() < target - 1e-6 && !engine.QuitRequested()) Frame(step_);
   } else if (c.name == "frame") {
     Frame(c.numbers.empty() ? step_ : c.numbers[0]);
@@ -92,8 +95,8 @@ void Runner::Execute(const Command& c) {
     releaseAt_ = world;
     releaseTouch_ = true;
   } else if (c.name == "drag") {
-    Drag(eng::Input::ScreenToWorld({c.numbers[0], c.numbers[1]}), eng::Input::ScreenToWorld({c.numbers[2], c.numbers[3]}),
-         c.numbers.size() > 4 ? c.numbers[4] : 0.25f);
+    Drag(eng::Input::ScreenToWorld({c.numbers[0], c.numbers[1]}),
+         eng::Input::ScreenToWorld({c.numbers[2], c.numbers[3]}), c.numbers.size() > 4 ? c.numbers[4] : 0.25f);
   } else if (c.name == "wheel") {
     auto& input = engine.GetInput();
     FlushRelease();

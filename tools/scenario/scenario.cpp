@@ -40,10 +40,10 @@ struct Shape {
 
 const std::map<std::string, Shape>& Shapes() {
   static const std::map<std::string, Shape> shapes = {
-      {"step", {1, 1}},   {"wait", {1, 1}},    {"frame", {0, 1}}, {"tap", {0, 2}},   {"click", {1, 1}},
-      {"key", {1, 1}},    {"host", {2, 3}},    {"proxy", {3, 3}}, {"hostcfg", {2, 99}}, {"focus", {1, 1}},
-      {"state", {0, 0}},  {"quit", {0, 0}},    {"screenshot", {1, 1}}, {"drag", {4, 5}}, {"wheel", {3, 3}},
-      {"text", {1, 1}},   {"scroll", {1, 1}},
+      {"step", {1, 1}},  {"wait", {1, 1}},   {"frame", {0, 1}},      {"tap", {0, 2}},      {"click", {1, 1}},
+      {"key", {1, 1}},   {"host", {2, 3}},   {"proxy", {3, 3}},      {"hostcfg", {2, 99}}, {"focus", {1, 1}},
+      {"state", {0, 0}}, {"quit", {0, 0}},   {"screenshot", {1, 1}}, {"drag", {4, 5}},     {"wheel", {3, 3}},
+      {"text", {1, 1}},  {"scroll", {1, 1}},
   };
   return shapes;
 }
@@ -61,7 +61,8 @@ void Check(Command& c) {
                                            LogText::Cut(c.args[0], 40), kMaxClock));
     if (c.name == "step" && seconds < kMinStep)
       throw ParseError(c.line, fmt::format("step needs a frame duration above 0, of {:g} s at least (the least the "
-                                           "virtual clock advances by)", kMinStep));
+                                           "virtual clock advances by)",
+                                           kMinStep));
     c.numbers = {seconds};
   }
   if (c.name == "tap") {

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
+#include "app/host_control.h"
 #include "chat/ChatMessage.h"
 #include "chat/ChatUIpanel.h"
 #include "data/PlayerData.h"
 #include "engine/audio/audio_toolkit.h"
 #include "engine/base/atomic_file.h"
-#include "app/host_control.h"
 #include "engine/ui/widgets.h"
 
 namespace scenario {
@@ -17,9 +17,12 @@ namespace {
 std::string OneLine(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else out += c;
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
   }
   return out;
 }
@@ -58,8 +61,8 @@ Transcript::Transcript(std::ostream& out, eng::Engine& engine, HostControl& host
     nextFrameLines_.clear();
     for (const auto& [kind, rest] : lines) WriteLine(kind, rest);
   }));
-  for (auto stage : {eng::Stage::Input, eng::Stage::PendingHooks, eng::Stage::Frame,
-                     eng::Stage::Routines, eng::Stage::Tweens, eng::Stage::LateFrame, eng::Stage::SceneLoad}) {
+  for (auto stage : {eng::Stage::Input, eng::Stage::PendingHooks, eng::Stage::Frame, eng::Stage::Routines,
+                     eng::Stage::Tweens, eng::Stage::LateFrame, eng::Stage::SceneLoad}) {
     stageHooks_.push_back(engine_.AddStageHook(stage, [this](float) { Flush(); }));
   }
 }

@@ -4,9 +4,9 @@
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <stdexcept>
 
 #include "engine/audio/sdl/mixer_library.h"
@@ -108,8 +108,8 @@ Mix_Chunk* SdlAudio::Clip(const AudioItem& item) {
   if (!file) {
     Log::Warning(fmt::format("audio: \"{}\": {} is in no content root; it plays nothing", item.id, item.file));
   } else if (!(chunk = Mix().LoadWAV_RW(SDL_RWFromFile(file->string().c_str(), "rb"), 1))) {
-    Log::Warning(fmt::format("audio: \"{}\": cannot load {} ({}); it plays nothing", item.id, file->string(),
-                             SDL_GetError()));
+    Log::Warning(
+        fmt::format("audio: \"{}\": cannot load {} ({}); it plays nothing", item.id, file->string(), SDL_GetError()));
   }
   clips_.emplace(item.id, chunk);
   return chunk;
@@ -134,8 +134,10 @@ bool SdlAudio::WantsPause(const Voice& voice) const {
 void SdlAudio::SyncPauses() {
   for (const auto& v : voices_) {
     if (v.state.channel < 0 || v.stopping) continue;
-    if (WantsPause(v)) PauseChannel(v.state.channel);
-    else Mix().Resume(v.state.channel);
+    if (WantsPause(v))
+      PauseChannel(v.state.channel);
+    else
+      Mix().Resume(v.state.channel);
   }
 }
 

@@ -1,8 +1,8 @@
 #include "engine/audio/silent/silent_audio.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "engine/base/log.h"
 #include "engine/base/resources.h"

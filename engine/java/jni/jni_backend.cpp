@@ -32,11 +32,11 @@ struct JniBackend::Shared {
   jobject loader = nullptr;  // global; null: JNI FindClass on the thread that made the backend
   jobject booleanType = nullptr, intType = nullptr, floatType = nullptr;  // boolean.class, int.class, float.class
   jmethodID classGetName = nullptr, classForName = nullptr, classGetMethod = nullptr, classGetField = nullptr,
-            throwableGetMessage = nullptr, throwableToString = nullptr, methodGetReturnType = nullptr, methodGetModifiers = nullptr,
-            fieldGetType = nullptr, fieldGetModifiers = nullptr, booleanValue = nullptr, intValue = nullptr,
-            floatValue = nullptr, newProxy = nullptr, runnableInit = nullptr, methodGetName = nullptr,
-            methodGetDeclaringClass = nullptr, identityHashCode = nullptr, integerValueOf = nullptr,
-            booleanValueOf = nullptr;
+            throwableGetMessage = nullptr, throwableToString = nullptr, methodGetReturnType = nullptr,
+            methodGetModifiers = nullptr, fieldGetType = nullptr, fieldGetModifiers = nullptr, booleanValue = nullptr,
+            intValue = nullptr, floatValue = nullptr, newProxy = nullptr, runnableInit = nullptr,
+            methodGetName = nullptr, methodGetDeclaringClass = nullptr, identityHashCode = nullptr,
+            integerValueOf = nullptr, booleanValueOf = nullptr;
 };
 
 namespace {
@@ -107,8 +107,10 @@ std::string TakeExceptionText(JNIEnv* env, const Shared& s) {
   if (!t) return "unknown Java error";
   auto text = static_cast<jstring>(env->CallObjectMethod(t, s.throwableToString));
   std::string out = "java.lang.Throwable";
-  if (env->ExceptionCheck()) env->ExceptionClear();
-  else if (text) out = ToStd(env, text);
+  if (env->ExceptionCheck())
+    env->ExceptionClear();
+  else if (text)
+    out = ToStd(env, text);
   env->DeleteLocalRef(text);
   env->DeleteLocalRef(t);
   return out;
@@ -189,7 +191,7 @@ std::string ClassNameOf(JNIEnv* env, const Shared& s, jclass cls) {
 // A name as Class.getName gives it ("java.lang.String", "int", "[I") as a descriptor.
 std::string DescriptorOfClassName(const std::string& name) {
   static const std::map<std::string, std::string, std::less<>> kPrimitives = {
-      {"boolean", "Z"}, {"byte", "B"}, {"char", "C"},  {"short", "S"}, {"int", "I"},
+      {"boolean", "Z"}, {"byte", "B"},  {"char", "C"},   {"short", "S"}, {"int", "I"},
       {"long", "J"},    {"float", "F"}, {"double", "D"}, {"void", "V"}};
   if (auto it = kPrimitives.find(name); it != kPrimitives.end()) return it->second;
   if (!name.empty() && name[0] == '[') return Slashed(name);
@@ -342,8 +344,7 @@ void JNICALL NativeSend(JNIEnv* env, jclass, jstring target, jstring message, js
     }
     std::string t = ToStd(env, target), m = ToStd(env, message), a = ToStd(env, arg);
     if (!eng::Engine::HasCurrent()) {
-      ThrowJava(env, "java/lang/IllegalStateException",
-                fmt::format("no game runs to take the message {} to {}", m, t));
+      ThrowJava(env, "java/lang/IllegalStateException", fmt::format("no game runs to take the message {} to {}", m, t));
       return;
     }
     eng::Engine::Current().PostHostMessage(std::move(t), std::move(m), std::move(a));
@@ -538,7 +539,8 @@ JniBackend::JniBackend(JavaVM* vm, const std::string& activityClass, const std::
   jobject field = env->CallObjectMethod(cls, shared_->classGetField, name);
   if (env->ExceptionCheck()) {
     std::string why = TakeExceptionText(env, *shared_);
-    throw Exception(fmt::format("the activity class {} has no public field {} ({})", activityClass, activityField, why));
+    throw Exception(
+        fmt::format("the activity class {} has no public field {} ({})", activityClass, activityField, why));
   }
   jint modifiers = env->CallIntMethod(field, shared_->fieldGetModifiers);
   Check(env, *shared_);
@@ -546,8 +548,8 @@ JniBackend::JniBackend(JavaVM* vm, const std::string& activityClass, const std::
   Check(env, *shared_);
   std::string typeName = ClassNameOf(env, *shared_, type);
   if (!(modifiers & kStaticModifier) || !IsReference(DescriptorOfClassName(typeName)))
-    throw Exception(fmt::format("{}.{} is not a static object field (it is a {}{} field)", activityClass,
-                                activityField, (modifiers & kStaticModifier) ? "static " : "", typeName));
+    throw Exception(fmt::format("{}.{} is not a static object field (it is a {}{} field)", activityClass, activityField,
+                                (modifiers & kStaticModifier) ? "static " : "", typeName));
   activityField_ = env->FromReflectedField(field);
   activityClass_ = activityClass;
 }
@@ -591,16 +593,13 @@ void JniBackend::Setup(JNIEnv* env, jobject loaderSource) {
   s.methodGetReturnType =
       MethodId(env, s, methodClass, "java.lang.reflect.Method", "getReturnType", "()Ljava/lang/Class;", false);
   s.methodGetModifiers = MethodId(env, s, methodClass, "java.lang.reflect.Method", "getModifiers", "()I", false);
-  s.methodGetName =
-      MethodId(env, s, methodClass, "java.lang.reflect.Method", "getName", "()Ljava/lang/String;", false);
+  s.methodGetName = MethodId(env, s, methodClass, "java.lang.reflect.Method", "getName", "()Ljava/lang/String;", false);
   s.methodGetDeclaringClass =
       MethodId(env, s, methodClass, "java.lang.reflect.Method", "getDeclaringClass", "()Ljava/lang/Class;", false);
   s.identityHashCode =
       MethodId(env, s, s.systemClass, "java.lang.System", "identityHashCode", "(Ljava/lang/Object;)I", true);
-  s.integerValueOf =
-      MethodId(env, s, s.integerClass, "java.lang.Integer", "valueOf", "(I)Ljava/lang/Integer;", true);
-  s.booleanValueOf =
-      MethodId(env, s, s.booleanClass, "java.lang.Boolean", "valueOf", "(Z)Ljava/lang/Boolean;", true);
+  s.integerValueOf = MethodId(env, s, s.integerClass, "java.lang.Integer", "valueOf", "(I)Ljava/lang/Integer;", true);
+  s.booleanValueOf = MethodId(env, s, s.booleanClass, "java.lang.Boolean", "valueOf", "(Z)Ljava/lang/Boolean;", true);
   s.fieldGetType = MethodId(env, s, fieldClass, "java.lang.reflect.Field", "getType", "()Ljava/lang/Class;", false);
   s.fieldGetModifiers = MethodId(env, s, fieldClass, "java.lang.reflect.Field", "getModifiers", "()I", false);
   s.booleanValue = MethodId(env, s, s.booleanClass, "java.lang.Boolean", "booleanValue", "()Z", false);
@@ -645,8 +644,8 @@ void JniBackend::Setup(JNIEnv* env, jobject loaderSource) {
     std::string why = TakeExceptionText(env, s);
     throw Exception(fmt::format("the game's Java classes do not declare the natives it registers ({})", why));
   }
-  s.newProxy = MethodId(env, s, handler, kInvocationHandlerClass, "newProxy",
-                        "(Ljava/lang/Class;J)Ljava/lang/Object;", true);
+  s.newProxy =
+      MethodId(env, s, handler, kInvocationHandlerClass, "newProxy", "(Ljava/lang/Class;J)Ljava/lang/Object;", true);
   jfieldID handleField = env->GetFieldID(handler, "handle", "J");
   if (!handleField) {
     std::string why = TakeExceptionText(env, s);
@@ -683,12 +682,11 @@ JniBackend::~JniBackend() {
   for (auto& [key, entry] : proxies_) env->DeleteGlobalRef(entry.second);
   if (activity_) env->DeleteGlobalRef(activity_);
   auto& s = *shared_;
-  for (jobject ref : {static_cast<jobject>(s.classClass), static_cast<jobject>(s.stringClass),
-                      static_cast<jobject>(s.throwableClass), static_cast<jobject>(s.booleanClass),
-                      static_cast<jobject>(s.integerClass), static_cast<jobject>(s.floatClass),
-                      static_cast<jobject>(s.objectClass), static_cast<jobject>(s.systemClass),
-                      static_cast<jobject>(s.handlerClass), static_cast<jobject>(s.runnableClass), s.loader,
-                      s.booleanType, s.intType, s.floatType})
+  for (jobject ref :
+       {static_cast<jobject>(s.classClass), static_cast<jobject>(s.stringClass), static_cast<jobject>(s.throwableClass),
+        static_cast<jobject>(s.booleanClass), static_cast<jobject>(s.integerClass), static_cast<jobject>(s.floatClass),
+        static_cast<jobject>(s.objectClass), static_cast<jobject>(s.systemClass), static_cast<jobject>(s.handlerClass),
+        static_cast<jobject>(s.runnableClass), s.loader, s.booleanType, s.intType, s.floatType})
     if (ref) env->DeleteGlobalRef(ref);
 }
 
@@ -746,14 +744,14 @@ jclass JniBackend::FindClass(JNIEnv* env, const std::string& className) {
 }
 
 const JniBackend::Method& JniBackend::FindMethod(JNIEnv* env, jclass cls, const std::string& className,
-                                                 const std::string& method, const std::vector<Value>& args,
-                                                 Type result, bool isStatic, const std::string& where) {
+                                                 const std::string& method, const std::vector<Value>& args, Type result,
+                                                 bool isStatic, const std::string& where) {
   std::string explicitSig;
   std::string params = "(";
   for (const auto& a : args) params += ArgumentDescriptor(a);
   params += ")";
-  std::string key = fmt::format("{}.{}{}{}{}", className, method, params, isStatic ? "static" : "",
-                                static_cast<int>(result));
+  std::string key =
+      fmt::format("{}.{}{}{}{}", className, method, params, isStatic ? "static" : "", static_cast<int>(result));
   {
     std::lock_guard lock(mutex_);
     if (auto it = methods_.find(key); it != methods_.end()) return it->second;
@@ -963,8 +961,10 @@ Value JniBackend::Invoke(JNIEnv* env, jclass cls, jobject target, const std::str
       jobject v = st ? env->CallStaticObjectMethodA(cls, id, av) : env->CallObjectMethodA(target, id, av);
       Check(env, *shared_);
       if (!v) break;
-      if (env->IsInstanceOf(v, shared_->stringClass)) out = ToStd(env, static_cast<jstring>(v));
-      else out = Wrap(env, shared_, v, from);
+      if (env->IsInstanceOf(v, shared_->stringClass))
+        out = ToStd(env, static_cast<jstring>(v));
+      else
+        out = Wrap(env, shared_, v, from);
       break;
     }
     default:
@@ -1039,8 +1039,10 @@ Value JniBackend::GetStaticField(const std::string& className, const std::string
       jobject v = env->GetStaticObjectField(cls, id);
       Check(env, *shared_);
       if (!v) break;
-      if (env->IsInstanceOf(v, shared_->stringClass)) out = ToStd(env, static_cast<jstring>(v));
-      else out = Wrap(env, shared_, v, className);
+      if (env->IsInstanceOf(v, shared_->stringClass))
+        out = ToStd(env, static_cast<jstring>(v));
+      else
+        out = Wrap(env, shared_, v, className);
       break;
     }
     default:

@@ -101,8 +101,7 @@ class JniBackend : public Backend {
   // `handles` gets the task's handle, to let it go if the call fails before it reaches the host.
   jobject RunnableObject(JNIEnv* env, const Runnable& task, std::vector<jlong>& handles);
   Value Invoke(JNIEnv* env, jclass cls, jobject target, const std::string& from, const std::string& where,
-               const std::string& className, const std::string& method, const std::vector<Value>& args,
-               Type result);
+               const std::string& className, const std::string& method, const std::vector<Value>& args, Type result);
 
   JavaVM* vm_;
   std::shared_ptr<Shared> shared_;
@@ -111,8 +110,8 @@ class JniBackend : public Backend {
   std::map<std::string, Method, std::less<>> methods_;
   std::map<std::string, std::string, std::less<>> signatures_;  // "class.method" -> descriptor
   std::map<const ProxyRef*, std::pair<std::shared_ptr<const ProxyRef>, jobject>> proxies_;  // global refs
-  jobject activity_ = nullptr;  // global; the Android form
-  std::string activityClass_;   // the desktop form
+  jobject activity_ = nullptr;                                                              // global; the Android form
+  std::string activityClass_;                                                               // the desktop form
   jfieldID activityField_ = nullptr;
 };
 

@@ -2,9 +2,9 @@
 
 #include "engine/java/call_line.h"
 
+#include <fmt/format.h>
 #include <cctype>
 #include <exception>
-#include <fmt/format.h>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -99,7 +99,8 @@ HostRule ParseHostcfg(std::string_view text) {
   rule.method = std::string(targetMethod.substr(dot + 1));
   std::string_view verb = NextWord(rest);
   if (verb == "returns") {
-    if (rest.empty()) throw std::invalid_argument(fmt::format("hostcfg {}: 'returns' needs a JSON value", targetMethod));
+    if (rest.empty())
+      throw std::invalid_argument(fmt::format("hostcfg {}: 'returns' needs a JSON value", targetMethod));
     nlohmann::json json;
     try {
       json = nlohmann::json::parse(rest);
@@ -132,7 +133,8 @@ HostRule ParseHostcfg(std::string_view text) {
     rule.answer = HostAnswer::Null();
   } else if (verb == "default") {
     if (!rest.empty())
-      throw std::invalid_argument(fmt::format("hostcfg {}: nothing may follow 'default', got '{}'", targetMethod, rest));
+      throw std::invalid_argument(
+          fmt::format("hostcfg {}: nothing may follow 'default', got '{}'", targetMethod, rest));
     rule.answer = HostAnswer::Default();
   } else {
     throw std::invalid_argument(fmt::format(
@@ -189,8 +191,7 @@ Object RecordingBackend::NewObject(const std::string& className) const {
   return Object(std::make_shared<RecordedObject>(className));
 }
 
-Value RecordingBackend::Answer(const std::string& target, const std::string& method, Type result,
-                               bool staticCall) {
+Value RecordingBackend::Answer(const std::string& target, const std::string& method, Type result, bool staticCall) {
   if (const HostAnswer* answer = Find(target, method)) {
     switch (answer->kind) {
       case HostAnswer::Kind::Throws:
@@ -263,10 +264,10 @@ std::shared_ptr<const ProxyRef> RecordingBackend::RememberedProxy(std::string_vi
 void RecordingBackend::HostCallProxy(std::string method, std::vector<Value> args, std::string_view interfaceName) {
   auto proxy = RememberedProxy(interfaceName);
   if (!proxy) {
-    throw Exception(interfaceName.empty()
-                        ? fmt::format("the host cannot call {}: the game has given it no proxy", method)
-                        : fmt::format("the host cannot call {}: the game has given it no {} proxy", method,
-                                      interfaceName));
+    throw Exception(
+        interfaceName.empty()
+            ? fmt::format("the host cannot call {}: the game has given it no proxy", method)
+            : fmt::format("the host cannot call {}: the game has given it no {} proxy", method, interfaceName));
   }
   std::exception_ptr error;
   std::thread host([&] {

@@ -42,7 +42,9 @@ void SoundPrefs::Apply() {
   AudioManager& audio = AudioManager::Instance();
   for (Channel c : {Channel::Music, Channel::Sound}) {
     float volume = Muted(c) ? 0.0f : ShippedVolume(Category(c)) * static_cast<float>(Level(c)) / kMaxLevel;
-    if (c == Channel::Music) audio.SetMusicVolume(volume);
-    else audio.SetSoundVolume(volume);
+    if (c == Channel::Music)
+      audio.SetMusicVolume(volume);
+    else
+      audio.SetSoundVolume(volume);
   }
 }
