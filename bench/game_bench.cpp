@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/game_app.h"
 #include "data/PlayerData.h"
 #include "engine/ui/text_layout.h"
+#include "wiring/game_app.h"
 
 namespace {
 

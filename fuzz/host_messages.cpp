@@ -8,9 +8,9 @@
 #include <exception>
 #include <string>
 
-#include "app/game_app.h"
 #include "engine/base/resources.h"
 #include "fuzz_env.h"
+#include "wiring/game_app.h"
 
 namespace {
 

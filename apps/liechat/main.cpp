@@ -15,11 +15,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/game_app.h"
 #include "engine/base/log.h"
-#include "tools/scenario/runner.h"
-#include "tools/scenario/scenario.h"
-#include "tools/scenario/transcript.h"
+#include "wiring/game_app.h"
+#include "wiring/scenario/runner.h"
+#include "wiring/scenario/scenario.h"
+#include "wiring/scenario/transcript.h"
 
 #if LIECHAT_WINDOW
 #include <SDL.h>

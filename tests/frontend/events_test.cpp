@@ -7,7 +7,7 @@
 #include "engine/scene/frame_loop.h"
 #include "engine/ui/widgets.h"
 #include "frontend/window.h"
-#include "tests/frontend/sdl_env.h"
+#include "tests/support/sdl_env.h"
 
 namespace front {
 namespace {

@@ -18,7 +18,8 @@
 #include "engine/ui/widgets.h"
 #include "frontend/capture.h"
 #include "frontend/view.h"
-#include "tests/frontend/sdl_env.h"
+#include "tests/support/golden.h"
+#include "tests/support/sdl_env.h"
 
 namespace front {
 namespace {
@@ -71,32 +72,8 @@ class Gallery : public ::testing::Test {
 }
 
 TEST_F(Gallery, MatchesTheReferencePicture) {
-  Picture got = Draw();
-  std::filesystem::path reference = kFixtures / "golden" / "gallery.png";
-  if (std::getenv("LIECHAT_UPDATE_GOLDEN")) {
-    SavePng(got, reference);
-    GTEST_SKIP() << "wrote " << reference;
-  }
-  Picture want = LoadPng(reference);
-  ASSERT_EQ(got.width, want.width);
-  ASSERT_EQ(got.height, want.height);
-  Picture diff{got.width, got.height, std::vector<std::uint8_t>(got.rgba.size(), 0)};
-  int outliers = 0, worst = 0;
-  for (std::size_t i = 0; i < got.rgba.size(); i += 4) {
-    int d = 0;
-    for (int k = 0; k < 4; ++k) d = std::max(d, std::abs(got.rgba[i + k] - want.rgba[i + k]));
-    worst = std::max(worst, d);
-    if (d > kChannelTolerance) ++outliers;
-    diff.rgba[i] = static_cast<std::uint8_t>(std::min(255, d * 4));
-    diff.rgba[i + 3] = 255;
-  }
-  int allowed = static_cast<int>(kOutlierShare * got.width * got.height);
-  if (outliers > allowed) {
-    SavePng(got, kOut / "gallery-actual.png");
-    SavePng(diff, kOut / "gallery-diff.png");
-  }
-  EXPECT_LE(outliers, allowed) << "pixels off by more than " << kChannelTolerance << " (worst " << worst << "); see "
-                               << (kOut / "gallery-actual.png") << " and " << (kOut / "gallery-diff.png");
+  goldentest::ExpectMatches(Draw(), kFixtures / "golden" / "gallery.png", kOut, "gallery",
+                            {kChannelTolerance, kOutlierShare}, "run scripts/update-goldens gallery");
 }
 
 TEST_F(Gallery, EachWidgetDrawsWhereAndHowItShould) {

@@ -10,13 +10,13 @@
 
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "frontend/capture.h"
+#include "tests/support/golden.h"
 
 namespace {
 
@@ -107,45 +107,8 @@ TEST_P(Goldens, MatchTheirPicture) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\nsee " << run;
   front::Picture got = Half(front::LoadPng(shot));
 
-  fs::path reference = kDir / "pictures" / (g.name + ".png");
-  if (std::getenv("LIECHAT_UPDATE_GOLDEN")) {
-    // The same pixels keep their file, so a redraw changes only what changed.
-    bool same = false;
-    try {
-      front::Picture old = front::LoadPng(reference);
-      same = old.width == got.width && old.height == got.height && old.rgba == got.rgba;
-    } catch (const std::exception&) {
-    }
-    if (same) GTEST_SKIP() << "unchanged " << reference;
-    fs::create_directories(reference.parent_path());
-    front::SavePng(got, reference);
-    GTEST_SKIP() << "wrote " << reference;
-  }
-  ASSERT_TRUE(fs::exists(reference)) << reference << " is missing: write it with scripts/update-goldens";
-  front::Picture want = front::LoadPng(reference);
-  ASSERT_EQ(got.width, want.width);
-  ASSERT_EQ(got.height, want.height);
-  front::Picture diff{got.width, got.height, std::vector<std::uint8_t>(got.rgba.size(), 0)};
-  int outliers = 0, worst = 0;
-  for (std::size_t i = 0; i < got.rgba.size(); i += 4) {
-    int d = 0;
-    for (int k = 0; k < 4; ++k) d = std::max(d, std::abs(got.rgba[i + k] - want.rgba[i + k]));
-    worst = std::max(worst, d);
-    if (d > kChannelTolerance) ++outliers;
-    // The reference, faded, with what differs in red over it.
-    for (int k = 0; k < 3; ++k) diff.rgba[i + k] = static_cast<std::uint8_t>(want.rgba[i + k] / 4);
-    if (d > kChannelTolerance) diff.rgba[i] = 255;
-    diff.rgba[i + 3] = 255;
-  }
-  int allowed = static_cast<int>(kOutlierShare * got.width * got.height);
-  fs::path actual = kOut / (g.name + "-actual.png"), diffFile = kOut / (g.name + "-diff.png");
-  if (outliers > allowed) {
-    front::SavePng(got, actual);
-    front::SavePng(diff, diffFile);
-  }
-  EXPECT_LE(outliers, allowed) << g.name << ": " << outliers << " pixels off by more than " << kChannelTolerance
-                               << " (worst " << worst << "); see " << actual << " and " << diffFile
-                               << "; if the change is meant, look at it and run scripts/update-goldens " << g.name;
+  goldentest::ExpectMatches(got, kDir / "pictures" / (g.name + ".png"), kOut, g.name,
+                            {kChannelTolerance, kOutlierShare}, "run scripts/update-goldens " + g.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Goldens, ::testing::ValuesIn(kGoldens),

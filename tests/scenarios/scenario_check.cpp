@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "check_text.h"
+#include "tests/support/check_text.h"
 
 namespace fs = std::filesystem;
 

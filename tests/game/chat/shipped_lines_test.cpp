@@ -1,0 +1,60 @@
+// Every shipped line fits where the game shows it: a bubble within the chat
+// view, a marked reply within its button's text area, a last line within
+// the end card that quotes it. A writer who adds a
+// longer line finds out here, not on a phone.
+#include <gtest/gtest.h>
+
+#include "chat/ChatController.h"
+#include "chat/ChatUIpanel.h"
+#include "engine/ui/widgets.h"
+#include "frame/UIManager.h"
+#include "tests/support/game_run.h"
+
+namespace {
+
+// The line of a layout that opens a speaker's name in 【】 and ends before
+// closing it; "" when every such name stays on one line.
+std::string SplitName(const eng::TextLayout& layout) {
+  for (const auto& line : layout.lines) {
+    std::size_t open = line.text.rfind("【");
+    if (open != std::string::npos && line.text.find("】", open) == std::string::npos) return line.text;
+  }
+  return "";
+}
+
+TEST(ShippedLines, FitTheChatViewAndTheReplyButtons) {
+  GameRun run(1, LIECHAT_SHIPPED_CONTENT);
+  ChatUIpanel& chat = run.Chat();
+  ASSERT_TRUE(chat.Chat && chat.BtnText1 && chat.ChatView);
+  ChatMessage& row = *chat.Chat;
+  const auto& stack = *chat.Contect->Object().GetComponent<eng::VerticalStack>();
+  const float view = chat.ChatView->GetComponent<eng::RectSize>()->size.y - stack.paddingTop - stack.paddingBottom;
+  const float textArea = chat.BtnText1->GetComponent<eng::RectSize>()->size.y;
+  eng::Label& quote = *UIManager::Instance().FailPanel->Quote;
+  const float quoteArea = quote.GetComponent<eng::RectSize>()->size.y;
+  const auto& headers = ChatController::Instance().sheet2_DefaultDict;
+
+  const auto& lines = ChatController::Instance().sheet1_DefaultDict;
+  ASSERT_GT(lines.size(), 300u);
+  for (const auto& [id, line] : lines) {
+    eng::Label& label = line.IsPlayer ? *row.TextPlayer : *row.TextNpc;
+    label.SetText(line.Chat);
+    float bubble = ChatUIpanel::BubbleSize(label.MeasuredSize(), row.padding).y;
+    EXPECT_LE(bubble, view) << "line " << id << " needs a bubble " << bubble << " high: " << line.Chat;
+    EXPECT_EQ(SplitName(label.Layout()), "") << "line " << id << " breaks inside a name: " << line.Chat;
+    if (!line.IsPlayer && (line.IsLast == 1 || line.IsLast == 2)) {
+      // The end card quotes it with the NPC's name, as EndingQuote writes it.
+      std::string name = line.Chat.starts_with("【") ? "" : headers.at(id / 100).NPCName + "：";
+      quote.SetText(name + "“" + line.Chat + "”");
+      EXPECT_LE(quote.MeasuredSize().y, quoteArea) << "ending " << id << " does not fit the card: " << line.Chat;
+      EXPECT_EQ(SplitName(quote.Layout()), "") << "ending " << id << " breaks inside a name: " << line.Chat;
+    }
+    if (!line.IsPlayer) continue;
+    Sheet1_DefaultConfig lie = line;
+    lie.ChatType = 0;  // the longer of the two markers
+    ChatUIpanel::ShowMarked(*chat.BtnText1, lie);
+    EXPECT_LE(chat.BtnText1->MeasuredSize().y, textArea) << "reply " << id << ": " << line.Chat;
+  }
+}
+
+}  // namespace

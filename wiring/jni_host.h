@@ -1,0 +1,26 @@
+#pragma once
+// A run whose host is a JVM: `--host jni`. The VM is made in-process with
+// the game's Java side and the host's class path; the activity is read from
+// a static field. The calls are reported in the recording host's line form,
+// so transcripts of both hosts read alike. A scenario drives the host through
+// static methods of the activity's class (docs/scenarios.md):
+//   hostcfg(String line)  proxy(String method, String type, String spot)
+//   message(String object, String message, String arg)
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wiring/host_control.h"
+
+struct JniHostOptions {
+  std::vector<std::string> classPath;  // --jvm-classpath, split at ':'
+  std::vector<std::string> options;    // --jvm-option=OPT, in order
+  std::string activity;                // --jvm-activity CLASS.FIELD; empty: no activity
+};
+
+// Whether this build has the JNI host (a JDK was found when it was built).
+bool HasJniHost();
+// Throws std::runtime_error naming what is missing: the game's Java side, a
+// class path entry, the VM library, the activity's class or field, or the
+// whole JNI host in a build without it.
+std::unique_ptr<HostControl> MakeJniHost(const JniHostOptions& options);
