@@ -9,7 +9,6 @@
 #include "frame/GameController.h"
 #include "frame/TransformEx.h"
 #include "frame/UIManager.h"
-#include "platform/ADInterface.h"
 #include "platform/BuildSetting.h"
 #include "platform/PlatformSetting.h"
 #include "platform/SendEventService.h"
@@ -154,7 +153,6 @@ void ChatUIpanel::OpenPanel() {
       SendEventService::Instance().TriggerEvent(EventType::FirstPlayGameAndLoadChatPanel, EventHelperData{});
       record._isFirstPlayGameAndLoadChatPanel = false;
     }
-    ADInterface::Instance().canLoopBanner = true;
   });
 }
 
@@ -380,7 +378,6 @@ void ChatUIpanel::CheckLast(bool IsWin) {
 void ChatUIpanel::ClosePanel() {
   BasePanel::ClosePanel();
   ClearGarbage();
-  ADInterface::Instance().canLoopBanner = false;
 }
 
 void ChatUIpanel::BtnOnClick_MoreGame() { PlatformSetting::Instance().MoreGame(); }

@@ -55,6 +55,7 @@ class ChatUIpanel : public BasePanel {
 
   void OpenPanel() override;
   void ClosePanel() override;
+  bool RunsBannerLoop() const override { return true; }
   void BtnOnClick_Select1();
   void BtnOnClick_Select2();
 

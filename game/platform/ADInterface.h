@@ -20,7 +20,7 @@ class ADInterface : public MonoSingletonBase<ADInterface> {
 
   bool isInit = false;                         // set by Init; the late tick works only then
   std::function<void(bool)> adFinishCallBack;  // the pending reward callback, or none
-  bool canLoopBanner = false;                  // the chat panel is the last panel opened
+  bool canLoopBanner = false;                  // written only by AllowBannerLoop
   float bannerCT = bannerTime;                 // seconds since the last banner; starts at the period
   float _timerLimit = 100.0f;                  // seconds since the last accepted limited show
   float _timerNativeL = 0.0f;                  // seconds since the large native ad was last asked for
@@ -42,6 +42,9 @@ class ADInterface : public MonoSingletonBase<ADInterface> {
   // the limit and answers false. Other kinds: false. Any channel.
   bool IsLimitAd(ADType adType);
   void ResetNativeLTimer() { _timerNativeL = 0; }
+  // Every panel's open and close says here whether the banner loop may run;
+  // the last one decides. While it may not, the loop keeps its count.
+  void AllowBannerLoop(bool allowed) { canLoopBanner = allowed; }
   void Update_AdLimit();
   // Logs the text; with the build switch on, also a native toast on the host's UI thread.
   static void ShowToast(const std::string& info);

@@ -185,7 +185,7 @@ TEST(AdInterface, TheLoopsRunInTheLateTickOnlyOnceInitialised) {
   PlatformRun run;
   // The start scene's Init ran; a bridge made elsewhere without Init stays still.
   auto& other = eng::CreateObject("spare").AddComponent<ADInterface>();
-  other.canLoopBanner = true;
+  other.AllowBannerLoop(true);
   for (int i = 0; i < 4; ++i) run.Frame();
   EXPECT_EQ(other._timerNativeL, 0);
   EXPECT_EQ(other.bannerCT, ADInterface::bannerTime);
@@ -194,14 +194,14 @@ TEST(AdInterface, TheLoopsRunInTheLateTickOnlyOnceInitialised) {
 
 TEST(AdInterface, TheBannerAccumulatorHoldsItsValueWhileTheLoopIsNotAllowed) {
   PlatformRun run;
-  run.Ads().canLoopBanner = true;
+  run.Ads().AllowBannerLoop(true);
   run.Frame();  // the first banner comes at once
   EXPECT_EQ(run.CallsWith("showAd(\"NativeAD_S\",\"Banner\"").size(), 1u);
   for (int i = 0; i < 40; ++i) run.Frame();  // 10 s
-  run.Ads().canLoopBanner = false;
+  run.Ads().AllowBannerLoop(false);
   for (int i = 0; i < 200; ++i) run.Frame();  // 50 s with another panel open
   EXPECT_EQ(run.Ads().bannerCT, 10);
-  run.Ads().canLoopBanner = true;
+  run.Ads().AllowBannerLoop(true);
   for (int i = 0; i < 107; ++i) run.Frame();  // 26.75 s more: 36.75 in all
   EXPECT_EQ(run.CallsWith("showAd(\"NativeAD_S\",\"Banner\"").size(), 1u);
   run.Frame();
