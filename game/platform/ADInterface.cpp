@@ -39,6 +39,14 @@ void ADInterface::Describe(eng::TypeBuilder<ADInterface>& t) {
       .Field("_timerNativeL", &ADInterface::_timerNativeL);
 }
 
+// Where a rewarded video's answer enters, and its road to the hearts:
+// - the host, on its own thread, sends "FinishAdvertisement" or "FailAdvertisement" to this
+//   object; Engine::PostHostMessage queues it and the next frame delivers it here, on the main loop;
+// - Resolve hands the result to the one pending callback, which AdManager::ShowAD set through
+//   SetCallBack: for hearts, ResultPanel::VideoReward (for a challenge, TurnLevelPanel::VideoReward);
+// - VideoReward starts the flight (FlytoCoin); when the last heart has landed and the icon has
+//   shaken, ResultPanel::Reward pays the hearts.
+// The ad event proxy's reports (AdEventInterface::OnHostCall) resolve only the proxy's own callback.
 void ADInterface::OnCreate() {
   OnMessage("FinishAdvertisement", [this](std::string_view) { FinishAdvertisement(); });
   OnMessage("FailAdvertisement", [this](std::string_view) { FailAdvertisement(); });

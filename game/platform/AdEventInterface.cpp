@@ -44,6 +44,8 @@ void AdEventInterface::SetAdCallBack(std::function<void(bool)> cb) {
   hasReward = false;
 }
 
+// A host report enters here, on the main loop, in the order ProxyRef::Call queued it from the
+// host's thread. The road of a reward to the hearts is mapped at ADInterface::OnCreate.
 void AdEventInterface::OnHostCall(std::string_view method, const std::vector<java::Value>& args) {
   if (args.size() != 2)
     throw std::invalid_argument("the host called " + std::string(method) + " with " + std::to_string(args.size()) +

@@ -20,7 +20,7 @@ void AdManager::ShowAD(ADSpot adSpot, Callback callback, bool /*isAuto*/) {
     return;
   }
   ADInterface& bridge = ADInterface::Instance();
-  bridge.adFinishCallBack = std::move(callback);
+  bridge.SetCallBack(std::move(callback));
   bridge.ShowAd(kind, adSpot, "");
 }
 

@@ -29,8 +29,7 @@ class PlatformRun {
     app_ = std::make_unique<GameApp>(options);
     PlayerData::Instance().playerData = PlayerDataParam{};
     // The proxy lives for the process; each run starts it clean.
-    AdEventInterface::Instance().adCallBack = nullptr;
-    AdEventInterface::Instance().hasReward = false;
+    AdEventInterface::Instance().SetAdCallBack(nullptr);  // also clears hasReward
     app_->Start();
     Frame();
     app_->Host().ClearCalls();
