@@ -18,12 +18,6 @@ using EventType = CollectInfoEvent::EventType;
 
 namespace {
 
-EventHelperData LevelData() {
-  EventHelperData data;
-  data.val1 = std::to_string(PlayerData::Instance().CurLevel());
-  return data;
-}
-
 // A component the scene must have put beside another one.
 template <class T, class C>
 eng::Ref<T> Beside(const eng::Ref<C>& owner, const char* what) {
@@ -201,7 +195,7 @@ void ChatUIpanel::OnFrame(float) {
   eng::Vec2 at = input.TouchCount() > 0 ? input.GetTouch(0).position : input.PointerPosition();
   if (!eng::ui::IsPointerOverUI(at) || IsBegin || tipLeaving_) return;
   int level = PlayerData::Instance().CurLevel();
-  EventHelperData data = LevelData();
+  EventHelperData data = EventHelperData::Level(level);
   auto& once = PlayerData::Instance().playerData.LevelStartOnceDict;
   if (!once.count(level)) {
     SendEventService::Instance().TriggerEvent(EventType::LevelStartOnce, data);
@@ -362,7 +356,7 @@ void ChatUIpanel::ShowTyping(bool shown) {
 void ChatUIpanel::InitPlayerChat(int index) { Player = Line(index); }
 
 void ChatUIpanel::CheckLast(bool IsWin) {
-  EventHelperData data = LevelData();
+  EventHelperData data = EventHelperData::Level(PlayerData::Instance().CurLevel());
   if (IsWin) {
     SendEventService::Instance().TriggerEvent(EventType::LevelSuccess, data);
     ClosePanel();

@@ -13,10 +13,11 @@ using EventType = CollectInfoEvent::EventType;
 
 namespace {
 
-EventHelperData LevelData() {
-  EventHelperData data;
-  data.val1 = std::to_string(PlayerData::Instance().CurLevel());
-  return data;
+// A payment that lands after the level select has opened is shown there too.
+void RefreshLevelSelect() {
+  if (!UIManager::HasInstance()) return;
+  if (::LevelPanel* levels = UIManager::Instance().LevelPanel.get(); levels && levels->m_IsShowing)
+    levels->InitButton();
 }
 
 void SwitchOn(const eng::Ref<eng::Button>& button, bool on) {
@@ -54,7 +55,8 @@ void ResultPanel::OpenPanel() {
     SendEventService::Instance().TriggerEvent(EventType::FirstPlayGameAndLoadResultPanel, EventHelperData{});
     record._isFirstPlayGameAndLoadResultPanel = false;
   }
-  SendEventService::Instance().TriggerEvent(EventType::ADManyLoveShow, LevelData());
+  SendEventService::Instance().TriggerEvent(EventType::ADManyLoveShow,
+                                            EventHelperData::Level(PlayerData::Instance().CurLevel()));
   AdManager::Instance().ShowAD(ADSpot::ResultPanel, nullptr, false);
   AudioManager::Instance().PlaySound(SoundName::explode, true);
 }
@@ -70,7 +72,8 @@ void ResultPanel::Btn_OnClick() {
 }
 
 void ResultPanel::Btn_Ad_OnClick() {
-  SendEventService::Instance().TriggerEvent(EventType::ADManyLoveClick, LevelData());
+  SendEventService::Instance().TriggerEvent(EventType::ADManyLoveClick,
+                                            EventHelperData::Level(PlayerData::Instance().CurLevel()));
   // The buttons stay on while the video is asked for and shown.
   AdManager::Instance().ShowAD(
       ADSpot::GetCoin,
@@ -82,7 +85,8 @@ void ResultPanel::Btn_Ad_OnClick() {
 
 void ResultPanel::VideoReward(bool isSuccess) {
   if (!isSuccess) return;
-  SendEventService::Instance().TriggerEvent(EventType::ADManyLoveFinish, LevelData());
+  SendEventService::Instance().TriggerEvent(EventType::ADManyLoveFinish,
+                                            EventHelperData::Level(PlayerData::Instance().CurLevel()));
   AudioManager::Instance().PlaySound(SoundName::love, true);
   if (m_IsShowing) {
     FlytoCoin(true);
@@ -93,10 +97,7 @@ void ResultPanel::VideoReward(bool isSuccess) {
   auto& data = PlayerData::Instance();
   data.SetCurCoin(SaturatingAdd(data.CurCoin(), kVideoHearts));
   eng::Log::Info("video reward after the result panel closed: +" + std::to_string(kVideoHearts) + " hearts");
-  if (UIManager::HasInstance()) {
-    if (::LevelPanel* levels = UIManager::Instance().LevelPanel.get(); levels && levels->m_IsShowing)
-      levels->InitButton();
-  }
+  RefreshLevelSelect();
 }
 
 void ResultPanel::FlytoCoin(bool IsAd) {
@@ -151,11 +152,7 @@ void ResultPanel::Reward(bool IsAd) {
       eng::StartRoutine(*panel, panel->TurnPanel());
       return;
     }
-    // Another batch already moved on to the level select; it should show this payment too.
-    if (UIManager::HasInstance()) {
-      if (::LevelPanel* levels = UIManager::Instance().LevelPanel.get(); levels && levels->m_IsShowing)
-        levels->InitButton();
-    }
+    RefreshLevelSelect();  // another batch already moved on to the level select
   });
 }
 

@@ -50,9 +50,7 @@ void TurnLevelPanel::UpdataMes() {
     Text->SetText(kVideoText);
     BtnImage->SetSprite(Ad);
     openedAt_ = ADSpot::TurnPanelNoEnough;
-    EventHelperData data;
-    data.val1 = std::to_string(_level);
-    SendEventService::Instance().TriggerEvent(EventType::ADChooseShow, data);
+    SendEventService::Instance().TriggerEvent(EventType::ADChooseShow, EventHelperData::Level(_level));
   }
   AdManager::Instance().ShowAD(openedAt_, nullptr, false);
 }
@@ -64,8 +62,7 @@ void TurnLevelPanel::ClosePanel() {
 }
 
 void TurnLevelPanel::BtnConTinue_OnClick() {
-  EventHelperData data;
-  data.val1 = std::to_string(_level);
+  EventHelperData data = EventHelperData::Level(_level);
   if (Isad) {
     SendEventService::Instance().TriggerEvent(EventType::ADChooseClick, data);
     AdManager::Instance().ShowAD(
@@ -84,8 +81,7 @@ void TurnLevelPanel::BtnConTinue_OnClick() {
 
 void TurnLevelPanel::VideoReward(bool isSuccess) {
   if (!isSuccess) return;  // nothing taken; the offer stays up and may be tried again
-  EventHelperData data;
-  data.val1 = std::to_string(_level);
+  EventHelperData data = EventHelperData::Level(_level);
   SendEventService::Instance().TriggerEvent(EventType::ADChooseFinish, data);
   if (!m_IsShowing) {
     // The player left the offer while the video played and may be in another

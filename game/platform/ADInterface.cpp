@@ -90,21 +90,19 @@ void ADInterface::ShowAd(ADType adType, ADSpot adSpot, const std::string& mark) 
   }
   if (limited) _timerNativeL = 0;
   eng::Log::Info(fmt::format("<color=#00FF00>展示广告-{0}-{1}-{2}</color>", Name(adType), Name(adSpot), mark));
-  try {
-    java::Object ad = AdCall();
-    if (ad.IsNull()) throw java::Exception("com.ad.AdCall.getInstance() returned null");
-    ad.Call("showAd", Name(adType), Name(adSpot), mark);
-  } catch (const std::exception& e) {
-    eng::Log::Info(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
-  }
+  CallAd("showAd", adType, adSpot, mark);
 }
 
 void ADInterface::CloseAd(ADType adType, ADSpot adSpot, const std::string& mark) {
   eng::Log::Info(fmt::format("<color=#FF0033>关闭广告-{0}-{1}-{2}</color>", Name(adType), Name(adSpot), mark));
+  CallAd("closeAd", adType, adSpot, mark);
+}
+
+void ADInterface::CallAd(const char* method, ADType adType, ADSpot adSpot, const std::string& mark) {
   try {
     java::Object ad = AdCall();
     if (ad.IsNull()) throw java::Exception("com.ad.AdCall.getInstance() returned null");
-    ad.Call("closeAd", Name(adType), Name(adSpot), mark);
+    ad.Call(method, Name(adType), Name(adSpot), mark);
   } catch (const std::exception& e) {
     eng::Log::Info(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
   }

@@ -62,6 +62,8 @@ class ADInterface : public MonoSingletonBase<ADInterface> {
  private:
   void Resolve(bool success, const char* name);
   static java::Object AdCall();  // "com.ad.AdCall" getInstance, kept once not empty
+  // The host's "showAd" or "closeAd" for one ad; a host error is logged and the call lost.
+  static void CallAd(const char* method, ADType adType, ADSpot adSpot, const std::string& mark);
 
   static inline java::Object adCall_;
 };

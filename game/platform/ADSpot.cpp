@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "util/ValueNames.h"
+
 namespace {
 
 struct Entry {
@@ -23,20 +25,11 @@ constexpr std::array<Entry, 9> kSpots = {{
 
 }  // namespace
 
-std::string Name(ADSpot spot) {
-  auto i = static_cast<std::size_t>(spot);
-  if (i < kSpots.size()) return kSpots[i].name;
-  return std::to_string(static_cast<int>(spot));
-}
+std::string Name(ADSpot spot) { return value_names::NameOrNumber(kSpots, spot); }
 
-std::optional<ADSpot> ParseADSpot(std::string_view name) {
-  for (std::size_t i = 0; i < kSpots.size(); ++i) {
-    if (name == kSpots[i].name) return static_cast<ADSpot>(i);
-  }
-  return std::nullopt;
-}
+std::optional<ADSpot> ParseADSpot(std::string_view name) { return value_names::Parse<ADSpot>(kSpots, name); }
 
 std::string_view Label(ADSpot spot) {
-  auto i = static_cast<std::size_t>(spot);
-  return i < kSpots.size() ? kSpots[i].label : "";
+  const Entry* entry = value_names::EntryOf(kSpots, spot);
+  return entry ? entry->label : "";
 }

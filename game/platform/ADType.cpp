@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "util/ValueNames.h"
+
 namespace {
 
 struct Entry {
@@ -29,20 +31,11 @@ constexpr std::array<Entry, 15> kTypes = {{
 
 }  // namespace
 
-std::string Name(ADType type) {
-  auto i = static_cast<std::size_t>(type);
-  if (i < kTypes.size()) return kTypes[i].name;
-  return std::to_string(static_cast<int>(type));
-}
+std::string Name(ADType type) { return value_names::NameOrNumber(kTypes, type); }
 
-std::optional<ADType> ParseADType(std::string_view name) {
-  for (std::size_t i = 0; i < kTypes.size(); ++i) {
-    if (name == kTypes[i].name) return static_cast<ADType>(i);
-  }
-  return std::nullopt;
-}
+std::optional<ADType> ParseADType(std::string_view name) { return value_names::Parse<ADType>(kTypes, name); }
 
 std::string_view Label(ADType type) {
-  auto i = static_cast<std::size_t>(type);
-  return i < kTypes.size() ? kTypes[i].label : "";
+  const Entry* entry = value_names::EntryOf(kTypes, type);
+  return entry ? entry->label : "";
 }

@@ -6,6 +6,7 @@
 #include "data/PlayerData.h"
 #include "engine/base/log.h"
 #include "engine/base/platform.h"
+#include "util/ValueNames.h"
 
 namespace {
 
@@ -41,6 +42,20 @@ std::string JoinPairs(const std::vector<std::string>& params, const char* inner,
   return text;
 }
 
+// Runs one report to the host. A host error is caught and the report lost; with logError its message
+// is logged. False after an error.
+template <class Fn>
+bool Caught(Fn&& report, bool logError) {
+  try {
+    report();
+    return true;
+  } catch (const std::exception& e) {
+    if (logError) eng::Log::Info(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
+    return false;
+  }
+}
+constexpr bool kLogError = true, kQuiet = false;
+
 std::string FloatText(float v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
@@ -49,17 +64,10 @@ std::string FloatText(float v) {
 
 }  // namespace
 
-std::string CollectInfoEvent::Name(EventType type) {
-  int i = static_cast<int>(type);
-  if (i >= 0 && i < static_cast<int>(std::size(kEventNames))) return kEventNames[i];
-  return std::to_string(i);
-}
+std::string CollectInfoEvent::Name(EventType type) { return value_names::NameOrNumber(kEventNames, type); }
 
 std::optional<CollectInfoEvent::EventType> CollectInfoEvent::ParseEventType(std::string_view name) {
-  for (int i = 0; i < static_cast<int>(std::size(kEventNames)); ++i) {
-    if (name == kEventNames[i]) return static_cast<EventType>(i);
-  }
-  return std::nullopt;
+  return value_names::Parse<EventType>(kEventNames, name);
 }
 
 std::string_view CollectInfoEvent::StateText(GiftEventType type) {
@@ -89,6 +97,15 @@ bool CollectInfoEvent::Hold() {
   return !ajo.IsNull();
 }
 
+template <class... Args>
+bool CollectInfoEvent::Report(bool logError, std::string_view method, const Args&... args) {
+  return Caught(
+      [&] {
+        if (Hold()) ajo.Call(method, args...);
+      },
+      logError);
+}
+
 void CollectInfoEvent::SendEvent(EventType eventType, const std::vector<std::string>& params) {
   SendEvent(Name(eventType), params);
 }
@@ -103,23 +120,19 @@ void CollectInfoEvent::SendEventWithCount(EventType eventType, const std::string
 }
 
 void CollectInfoEvent::SendEvent(const std::string& eventName, const std::vector<std::string>& params) {
-  try {
-    bool present = Hold();
-    std::string text = JoinPairs(params, "-", "|");
-    if (Is_Umeng_Event && present) ajo.Call("SendEvent", eventName, text);
-  } catch (const std::exception& e) {
-    eng::Log::Info(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
-  }
+  Caught(
+      [&] {
+        bool present = Hold();
+        std::string text = JoinPairs(params, "-", "|");
+        if (Is_Umeng_Event && present) ajo.Call("SendEvent", eventName, text);
+      },
+      kLogError);
 }
 
 void CollectInfoEvent::GameEvent(const std::string& eventName, const std::vector<std::string>& params) {
   std::string name = (PlayerData::Instance().IsA() ? "A_" : "B_") + eventName + "_" + GetExtroString();
   std::string text = JoinPairs(params, ".", "_");  // an odd list is the caller's error: not caught
-  try {
-    if (Hold()) ajo.Call("gameEvent", name, text);
-  } catch (const std::exception& e) {
-    eng::Log::Info(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
-  }
+  Report(kLogError, "gameEvent", name, text);
 }
 
 void CollectInfoEvent::SendGiftEvent(EventType eventType, GiftEventType type, const std::vector<std::string>& params) {
@@ -147,56 +160,30 @@ void CollectInfoEvent::SendHardwareInfo() {
 
 void CollectInfoEvent::StartLevel(int level) {
   eng::Log::Info("开始关卡：" + std::to_string(level));
-  try {
-    if (Hold()) ajo.Call("StartLevel", std::to_string(level));
-  } catch (const std::exception&) {
-    eng::Log::Info("Send Start Level Info Fail");
-  }
+  if (!Report(kQuiet, "StartLevel", std::to_string(level))) eng::Log::Info("Send Start Level Info Fail");
 }
 
 void CollectInfoEvent::FailLevel(int level) {
   eng::Log::Info("失败关卡：" + std::to_string(level));
-  try {
-    if (Hold()) ajo.Call("FailLevel", std::to_string(level));
-  } catch (const std::exception&) {
-  }
+  Report(kQuiet, "FailLevel", std::to_string(level));
 }
 
 void CollectInfoEvent::FinishLevel(int level) {
   eng::Log::Info("完成关卡：" + std::to_string(level));
-  try {
-    if (Hold()) ajo.Call("FinishLevel", std::to_string(level));
-  } catch (const std::exception&) {
-  }
+  Report(kQuiet, "FinishLevel", std::to_string(level));
 }
 
 void CollectInfoEvent::PayEvent(float price, float coin, int source) {
   eng::Log::Info("PayEvent：" + FloatText(price));
-  try {
-    if (Hold()) ajo.Call("PayEvent", price, coin, source);
-  } catch (const std::exception&) {
-  }
+  Report(kQuiet, "PayEvent", price, coin, source);
 }
 
 void CollectInfoEvent::PayEvent(float money, const std::string& item, int number, float price, int source) {
   eng::Log::Info("PayEvent：" + FloatText(money) + " " + item + " " + std::to_string(number) + " " + FloatText(price) +
                  " " + std::to_string(source));
-  try {
-    if (Hold()) ajo.Call("PayEvent", money, item, number, price, source);
-  } catch (const std::exception&) {
-  }
+  Report(kQuiet, "PayEvent", money, item, number, price, source);
 }
 
-void CollectInfoEvent::PageStart(const std::string& pageName) {
-  try {
-    if (Hold()) ajo.Call("pageStart", pageName);
-  } catch (const std::exception&) {
-  }
-}
+void CollectInfoEvent::PageStart(const std::string& pageName) { Report(kQuiet, "pageStart", pageName); }
 
-void CollectInfoEvent::PageEnd(const std::string& pageName) {
-  try {
-    if (Hold()) ajo.Call("pageEnd", pageName);
-  } catch (const std::exception&) {
-  }
-}
+void CollectInfoEvent::PageEnd(const std::string& pageName) { Report(kQuiet, "pageEnd", pageName); }

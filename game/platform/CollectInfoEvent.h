@@ -66,6 +66,10 @@ class CollectInfoEvent {
 
  private:
   static bool Hold();  // makes ajc and asks for ajo while it is empty; true when ajo is present
+  // Calls the method on ajo when the host gives one. A host error is caught and the report lost
+  // (logged with its message when logError); false after one.
+  template <class... Args>
+  static bool Report(bool logError, std::string_view method, const Args&... args);
   static inline std::optional<java::Class> ajc;
   static inline java::Object ajo;
 };

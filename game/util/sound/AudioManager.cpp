@@ -3,21 +3,19 @@
 #include <stdexcept>
 
 #include "engine/audio/audio_toolkit.h"
+#include "util/ValueNames.h"
 
 namespace {
 constexpr std::string_view kSoundNames[] = {"click", "love", "lose", "notice", "win", "click0", "explode"};
 }
 
 std::string_view Name(SoundName sound) {
-  auto i = static_cast<std::size_t>(sound);
-  return i < std::size(kSoundNames) ? kSoundNames[i] : std::string_view{};
+  const auto* name = value_names::EntryOf(kSoundNames, sound);
+  return name ? *name : std::string_view{};
 }
 
 std::optional<SoundName> ParseSoundName(std::string_view name) {
-  for (std::size_t i = 0; i < std::size(kSoundNames); ++i) {
-    if (kSoundNames[i] == name) return static_cast<SoundName>(i);
-  }
-  return std::nullopt;
+  return value_names::Parse<SoundName>(kSoundNames, name);
 }
 
 std::string_view Name(MusicName music) { return music == MusicName::bg ? "bg" : std::string_view{}; }
