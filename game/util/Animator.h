@@ -1,4 +1,5 @@
 #pragma once
+// Nothing in the shipped scenes or the game code uses this yet; it is ready for what comes later.
 // A minimal clip player: the engine animates with tweens and has no clips, so
 // this is just enough for timed animation events. An animator plays one clip of
 // its controller at a time (no looping) and, as the clip's time passes each

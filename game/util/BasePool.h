@@ -1,4 +1,5 @@
 #pragma once
+// Nothing in the shipped scenes or the game code uses this yet; it is ready for what comes later.
 // One pool of scene objects made from a template. Idle objects stay active:
 // they are parked under the pool's folder object at local positions
 // (5000 + 5 n, 5000, 5000), n the number of idle objects before them.

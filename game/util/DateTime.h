@@ -1,4 +1,5 @@
 #pragma once
+// Nothing in the shipped scenes or the game code uses this yet; it is ready for what comes later.
 // A wall-clock date-time counted in ticks of 100 ns from 0001-01-01 00:00,
 // with no time zone of its own: whoever makes one decides whether it is local
 // time or UTC. The time-stamp helpers of Util make local ones.

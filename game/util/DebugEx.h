@@ -1,4 +1,5 @@
 #pragma once
+// Nothing in the shipped scenes or the game code uses this yet; it is ready for what comes later.
 // Thin logging wrappers over the engine console.
 #include <string_view>
 

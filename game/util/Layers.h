@@ -1,4 +1,5 @@
 #pragma once
+// Nothing in the shipped scenes or the game code uses this yet; it is ready for what comes later.
 // Object layers. The engine draws and hit-tests without layers, so a layer is
 // only a number the game keeps on an object (0, "Default", until set).
 #include <string_view>

@@ -1,4 +1,5 @@
 #pragma once
+// Nothing in the shipped scenes or the game code uses this yet; it is ready for what comes later.
 // Named pools of scene objects, optionally also reachable by a component type.
 // Misuse (an unknown pool or type, a duplicate pool, giving back an object
 // that was never taken or to the wrong pool) is logged at error level and

@@ -1,4 +1,5 @@
 #pragma once
+// Nothing in the shipped scenes or the game code uses this yet; it is ready for what comes later.
 // Small static helpers: scene-tree walking, geometry, time stamps and
 // durations, display width of text, MD5 digests.
 //
