@@ -28,18 +28,8 @@ namespace {
 namespace od = simdjson::ondemand;
 using nlohmann::json;
 
-constexpr std::string_view kLines = "Sheet1_DefaultConfigList";
-constexpr std::string_view kHeaders = "Sheet2_DefaultConfigList";
-
-// nlohmann prefixes its messages with "[json.exception.parse_error.101] ".
-std::string Bare(const char* what) {
-  std::string s = what;
-  if (!s.empty() && s[0] == '[') {
-    auto close = s.find("] ");
-    if (close != std::string::npos) s.erase(0, close + 2);
-  }
-  return s;
-}
+constexpr std::string_view kLines = kChatLineList;
+constexpr std::string_view kHeaders = kChatHeaderList;
 
 // Parses without building anything; the parse error's message, or nothing.
 class SyntaxCheck : public nlohmann::json_sax<json> {
@@ -57,7 +47,7 @@ class SyntaxCheck : public nlohmann::json_sax<json> {
   bool start_array(std::size_t) override { return true; }
   bool end_array() override { return true; }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    message = Bare(e.what());
+    message = BareJsonMessage(e.what());
     return false;
   }
   std::optional<std::string> message;
@@ -318,15 +308,16 @@ class Reader {
     Ok(field);
   }
 
-  void String(od::value v, std::string& out, int field) {
+  void String(od::value v, std::string& out, int field, bool always = false) {
+    bool keep = always || options_.texts;
     std::string_view tok = v.raw_json_token();
     if (auto plain = PlainString(TrimEnd(tok))) {
-      if (options_.texts) out = std::string(plain->data(), plain->size());
+      if (keep) out = std::string(plain->data(), plain->size());
       return Ok(field);
     }
     json j = Slow(v, Get(v.type()), tok);
     if (!j.is_string()) return Bad(field, "expected a text, got " + Describe(j));
-    if (options_.texts) out = j.get<std::string>();
+    if (keep) out = j.get<std::string>();
     Ok(field);
   }
 
@@ -390,7 +381,9 @@ class Reader {
     std::string* chat = options_.texts ? &l.Chat : nullptr;
     return c.Lit("{\"Id\":") && c.Int(l.Id) && c.Lit(",\"Chat\":\"") && c.Str(chat) && c.Lit(",\"IsPlayer\":") &&
            c.Bool(l.IsPlayer) && c.Lit(",\"IsLast\":") && c.Int(l.IsLast) && c.Lit(",\"Num\":") && c.Int(l.Num) &&
-           c.Lit(",\"Index\":") && c.Int(l.Index) && c.Lit(",\"ChatType\":") && c.Int(l.ChatType) && c.Lit("}");
+           c.Lit(",\"Index\":") && c.Int(l.Index) && c.Lit(",\"ChatType\":") && c.Int(l.ChatType) &&
+           (!c.Lit(",\"EndTitle\":\"") || c.Str(&l.EndTitle)) && (!c.Lit(",\"EndText\":\"") || c.Str(&l.EndText)) &&
+           c.Lit("}");
   }
 
   bool CompactHeader(Canonical& c, Sheet2_DefaultConfig& h) const {
@@ -441,7 +434,8 @@ class Reader {
   }
 
   std::optional<std::string> Line(od::object rec, std::size_t index, Sheet1_DefaultConfig& l) {
-    static constexpr const char* kNames[] = {"Id", "Chat", "IsPlayer", "IsLast", "Num", "Index", "ChatType"};
+    static constexpr const char* kNames[] = {"Id",    "Chat",     "IsPlayer", "IsLast", "Num",
+                                             "Index", "ChatType", "EndTitle", "EndText"};
     bad_ = 0;
     std::size_t position = 0;
     for (auto member : rec) {
@@ -469,6 +463,12 @@ class Reader {
           break;
         case 6:
           Int(v, l.ChatType, 6);
+          break;
+        case 7:
+          String(v, l.EndTitle, 7, true);
+          break;
+        case 8:
+          String(v, l.EndText, 8, true);
           break;
         default:
           Skip(v);
@@ -606,12 +606,22 @@ class Reader {
   const std::string& file_;
   ChatAssetReadOptions options_;
   unsigned bad_ = 0;    // fields of the current record that cannot be read, by bit
-  std::string why_[7];  // and why, by field
+  std::string why_[9];  // and why, by field
 };
 
 static_assert(kChatAssetPadding >= simdjson::SIMDJSON_PADDING);
 
 }  // namespace
+
+// nlohmann prefixes its messages with "[json.exception.parse_error.101] ".
+std::string BareJsonMessage(const char* what) {
+  std::string s = what;
+  if (!s.empty() && s[0] == '[') {
+    auto close = s.find("] ");
+    if (close != std::string::npos) s.erase(0, close + 2);
+  }
+  return s;
+}
 
 Chat_DataConfig ReadChatAsset(std::string_view text, const std::string& file, ChatAssetReadOptions options) {
   return Reader(text, file, options).Run();

@@ -5,6 +5,13 @@
 
 #include "chat/Chat_DataConfig.h"
 
+// The asset's two lists, by the names it stores them under.
+inline constexpr std::string_view kChatLineList = "Sheet1_DefaultConfigList";
+inline constexpr std::string_view kChatHeaderList = "Sheet2_DefaultConfigList";
+
+// A JSON library message without the library's "[json.exception...] " prefix.
+std::string BareJsonMessage(const char* what);
+
 // A chat asset that cannot be read; the message names the file and, where there
 // is one, the list, the record (by position and Id) and the field.
 class ChatAssetError : public std::runtime_error {
@@ -27,7 +34,8 @@ struct ChatAssetReadOptions {
   // page, a string with spare capacity): the reader makes no copy of it.
   bool padded = false;
   // Keep Chat, Tiltle and NPCName. Without them the texts are still checked,
-  // only not stored: for readers of the levels' shape alone.
+  // only not stored: for readers of the levels' shape alone. The endings'
+  // EndTitle and EndText, a few a level, are always kept.
   bool texts = true;
 };
 

@@ -23,24 +23,11 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kLines = "Sheet1_DefaultConfigList";
-constexpr const char* kHeaders = "Sheet2_DefaultConfigList";
-
-// nlohmann prefixes its messages with "[json.exception.parse_error.101] ".
-std::string Bare(const char* what) {
-  std::string s = what;
-  if (!s.empty() && s[0] == '[') {
-    auto close = s.find("] ");
-    if (close != std::string::npos) s.erase(0, close + 2);
-  }
-  return s;
-}
-
 json ParseJson(std::string_view text, const std::string& file) {
   try {
     return json::parse(text.begin(), text.end());
   } catch (const json::exception& e) {
-    throw Error(fmt::format("{}: not valid JSON: {}", file, Bare(e.what())));
+    throw Error(fmt::format("{}: not valid JSON: {}", file, BareJsonMessage(e.what())));
   }
 }
 
@@ -62,11 +49,13 @@ nlohmann::ordered_json LineJson(const ChatLine& l) {
   j["Num"] = l.Num;
   j["Index"] = l.Index;
   j["ChatType"] = l.ChatType;
+  if (!l.EndTitle.empty()) j["EndTitle"] = l.EndTitle;
+  if (!l.EndText.empty()) j["EndText"] = l.EndText;
   return j;
 }
 
 template <class List, class ToJson>
-void WriteList(std::string& out, const char* name, const List& list, ToJson toJson) {
+void WriteList(std::string& out, std::string_view name, const List& list, ToJson toJson) {
   out += fmt::format("  \"{}\": [", name);
   for (std::size_t i = 0; i < list.size(); ++i) {
     out += i ? ",\n    " : "\n    ";
@@ -98,9 +87,9 @@ SpriteLists ParseSpriteLists(std::string_view text, const std::string& file) {
 std::string WriteChatAsset(const ChatAsset& asset) {
   auto dump = [](const auto& j) { return j.dump(-1, ' ', false, json::error_handler_t::strict); };
   std::string out = "{\n";
-  WriteList(out, kLines, asset.lines, [&](const ChatLine& l) { return dump(LineJson(l)); });
+  WriteList(out, kChatLineList, asset.lines, [&](const ChatLine& l) { return dump(LineJson(l)); });
   out += ",\n";
-  WriteList(out, kHeaders, asset.headers, [&](const LevelHeader& h) {
+  WriteList(out, kChatHeaderList, asset.headers, [&](const LevelHeader& h) {
     nlohmann::ordered_json j;
     j["Id"] = h.Id;
     j["Tiltle"] = h.Tiltle;
@@ -280,6 +269,8 @@ std::vector<std::string> DiffAssets(const ChatAsset& a, const ChatAsset& b, cons
     field(parts, "Num", x.Num, y.Num);
     field(parts, "Index", x.Index, y.Index);
     field(parts, "ChatType", x.ChatType, y.ChatType);
+    field(parts, "EndTitle", x.EndTitle, y.EndTitle);
+    field(parts, "EndText", x.EndText, y.EndText);
   });
   DiffList(a.headers, b.headers, "header", aName, bName, out,
            [&](const LevelHeader& x, const LevelHeader& y, auto& parts) {

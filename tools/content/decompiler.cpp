@@ -66,6 +66,8 @@ class LevelBuilder {
     n.attrs.Num = l.Num;
     n.attrs.Index = l.Index;
     n.attrs.ChatType = l.ChatType;
+    n.attrs.EndTitle = l.EndTitle;
+    n.attrs.EndText = l.EndText;
     out_.nodes.push_back(std::move(n));
     return static_cast<int>(out_.nodes.size()) - 1;
   }
@@ -75,6 +77,9 @@ class LevelBuilder {
     if (!opening && (*a.IsLast == 1 || *a.IsLast == 2)) {
       Node end;
       end.kind = *a.IsLast == 1 ? NodeKind::Win : NodeKind::Fail;
+      // The texts move to the ending; the line's pinned copies then equal the defaults and are dropped.
+      if (!a.EndTitle->empty()) end.attrs.EndTitle = a.EndTitle;
+      if (!a.EndText->empty()) end.attrs.EndText = a.EndText;
       out_.nodes.push_back(end);
       out_.nodes[n].children.push_back(static_cast<int>(out_.nodes.size()) - 1);
       return;
@@ -115,7 +120,7 @@ void Minimize(LevelSource& level, int number) {
     Node& n = level.nodes[i];
     const NodeLayout& l = layout.nodes[i];
     if (!l.placed) continue;
-    auto drop = [](std::optional<int>& attr, int def) {
+    auto drop = [](auto& attr, const auto& def) {
       if (attr && *attr == def) attr.reset();
     };
     if (!orphan[i]) drop(n.attrs.step, l.defaultStep);
@@ -125,6 +130,8 @@ void Minimize(LevelSource& level, int number) {
     drop(n.attrs.Num, l.defaults.Num);
     if (!link) drop(n.attrs.Index, l.defaults.Index);
     drop(n.attrs.ChatType, l.defaults.ChatType);
+    drop(n.attrs.EndTitle, l.defaults.EndTitle);
+    drop(n.attrs.EndText, l.defaults.EndText);
   }
 }
 
@@ -161,6 +168,8 @@ std::vector<SourceFile> Decompile(const ChatAsset& asset) {
     n.attrs.Num = l.Num;
     n.attrs.Index = l.Index;
     n.attrs.ChatType = l.ChatType;
+    n.attrs.EndTitle = l.EndTitle;
+    n.attrs.EndText = l.EndText;
     s.nodes.push_back(std::move(n));
     s.orphans.push_back(static_cast<int>(s.nodes.size()) - 1);
   }

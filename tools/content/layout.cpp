@@ -94,6 +94,10 @@ class Placer {
         NodeKind k = level_.nodes[c].kind;
         if (k == NodeKind::Win) d.IsLast = 1;
         if (k == NodeKind::Fail) d.IsLast = 2;
+        if (IsEnding(k)) {
+          d.EndTitle = level_.nodes[c].attrs.EndTitle.value_or("");
+          d.EndText = level_.nodes[c].attrs.EndText.value_or("");
+        }
         if (IsReply(k)) ++d.Num;
       }
     } else {
@@ -108,6 +112,8 @@ class Placer {
     l.record.Num = node.attrs.Num.value_or(d.Num);
     l.record.Index = node.attrs.Index.value_or(d.Index);
     l.record.ChatType = node.attrs.ChatType.value_or(d.ChatType);
+    l.record.EndTitle = node.attrs.EndTitle.value_or(d.EndTitle);
+    l.record.EndText = node.attrs.EndText.value_or(d.EndText);
   }
 
   const LevelSource& level_;

@@ -235,18 +235,17 @@ class Parser {
       OrphanHeaderLine(attrs, indent);
       return;
     }
-    if (IsEnding(*kind)) {
-      if (!text.empty()) Fail(afterOffset + 1, fmt::format("'{}' takes no text", word));
-      if (!attrs.empty()) Fail(attrs.front().offset, fmt::format("'{}' takes no attributes", word));
-      if (orphan) Fail(indent, "win and fail belong under an npc line, not among the orphans");
-    }
-
     Node node;
     node.kind = *kind;
-    node.text = std::string(text);
     node.line = lineNo_;
     node.column = static_cast<int>(utf8::Length(raw_.substr(0, indent))) + 1;
-    ApplyAttrs(node, attrs, orphan, indent);
+    if (IsEnding(*kind)) {
+      if (orphan) Fail(indent, "win and fail belong under an npc line, not among the orphans");
+      EndingTexts(node, text, attrs);
+    } else {
+      node.text = std::string(text);
+      ApplyAttrs(node, attrs, orphan, indent);
+    }
 
     int index = static_cast<int>(out_.nodes.size());
     out_.nodes.push_back(std::move(node));
@@ -366,13 +365,19 @@ class Parser {
   void ApplyAttrs(Node& node, const std::vector<AttrItem>& attrs, bool orphan, std::size_t indent) {
     // A list, not an initializer_list: a ternary over braced lists leaves the
     // chosen one's array dead by the next statement.
-    static const std::vector<const char*> kOrphan{"id", "step", "Chat", "IsLast", "Num", "Index", "ChatType"};
-    static const std::vector<const char*> kPlaced{"step", "Chat", "IsLast", "Num", "Index", "ChatType"};
+    static const std::vector<const char*> kOrphan{"id",    "step",     "Chat",     "IsLast", "Num",
+                                                  "Index", "ChatType", "EndTitle", "EndText"};
+    static const std::vector<const char*> kPlaced{"step",  "Chat",     "IsLast",   "Num",
+                                                  "Index", "ChatType", "EndTitle", "EndText"};
     const std::vector<const char*>& allowed = orphan ? kOrphan : kPlaced;
     ForEachAttr(attrs, allowed, [&](const AttrItem& a) {
       if (a.key == "Chat") {
         if (!node.text.empty()) Fail(a.offset, "the text is given twice, on the line and as Chat");
         node.text = TextOf(a);
+        return;
+      }
+      if (a.key == "EndTitle" || a.key == "EndText") {
+        (a.key == "EndTitle" ? node.attrs.EndTitle : node.attrs.EndText) = TextOf(a);
         return;
       }
       int v = IntOf(a);
@@ -395,6 +400,22 @@ class Parser {
     });
     if (orphan && node.attrs.id.has_value() == node.attrs.step.has_value())
       Fail(indent, "an orphan needs exactly one of step=N (in this level) or id=N");
+  }
+
+  // `TITLE | LINE`, either part optional, or the same as attributes.
+  void EndingTexts(Node& node, std::string_view text, const std::vector<AttrItem>& attrs) {
+    if (!text.empty()) {
+      auto bar = text.find('|');
+      std::string_view title = Trim(text.substr(0, bar));
+      std::string_view line = bar == std::string_view::npos ? std::string_view{} : Trim(text.substr(bar + 1));
+      if (!title.empty()) node.attrs.EndTitle = std::string(title);
+      if (!line.empty()) node.attrs.EndText = std::string(line);
+    }
+    ForEachAttr(attrs, {"EndTitle", "EndText"}, [&](const AttrItem& a) {
+      auto& field = a.key == "EndTitle" ? node.attrs.EndTitle : node.attrs.EndText;
+      if (field) Fail(a.offset, fmt::format("'{}' is given twice, on the line and as an attribute", a.key));
+      field = TextOf(a);
+    });
   }
 
   void OrphanHeaderLine(const std::vector<AttrItem>& attrs, std::size_t indent) {
@@ -462,6 +483,9 @@ class Parser {
     }
     if (endings) {
       if (top) FailAt(kid(0), "the opening line cannot end the level; give it replies");
+      const Attrs& end = kid(0).attrs;
+      if ((end.EndTitle && n.attrs.EndTitle) || (end.EndText && n.attrs.EndText))
+        FailAt(n, "the ending's texts are given twice, on this line and on its ending");
       int want = kid(0).kind == NodeKind::Win ? 1 : 2;
       if (n.attrs.IsLast && *n.attrs.IsLast != want)
         FailAt(n, fmt::format("IsLast {} contradicts '{}' under this line", *n.attrs.IsLast, KindWord(kid(0).kind)));
@@ -496,13 +520,29 @@ void WriteAttrs(std::string& out, const Node& n, bool textInAttrs) {
   if (n.attrs.Num) parts.push_back(fmt::format("Num={}", *n.attrs.Num));
   if (n.attrs.Index) parts.push_back(fmt::format("Index={}", *n.attrs.Index));
   if (n.attrs.ChatType) parts.push_back(fmt::format("ChatType={}", *n.attrs.ChatType));
+  if (n.attrs.EndTitle) parts.push_back("EndTitle=" + Quote(*n.attrs.EndTitle));
+  if (n.attrs.EndText) parts.push_back("EndText=" + Quote(*n.attrs.EndText));
   if (!parts.empty()) out += fmt::format(" @{{{}}}", fmt::join(parts, ", "));
+}
+
+// `win TITLE | LINE` where both survive it, else the attributes.
+void WriteEnding(std::string& out, const Node& n) {
+  std::string title = n.attrs.EndTitle.value_or(""), line = n.attrs.EndText.value_or("");
+  bool plain = PlainText(title) && title.find('|') == std::string::npos && PlainText(line);
+  if (!plain) return WriteAttrs(out, n, false);
+  if (!title.empty()) out += " " + title;
+  if (!line.empty()) out += " | " + line;
 }
 
 void WriteNode(std::string& out, const LevelSource& level, int index, int depth) {
   const Node& n = level.nodes[index];
   out.append(static_cast<std::size_t>(depth) * 2, ' ');
   out += KindWord(n.kind);
+  if (IsEnding(n.kind)) {
+    WriteEnding(out, n);
+    out += '\n';
+    return;
+  }
   bool plain = PlainText(n.text);
   if (plain && !n.text.empty()) out += " " + n.text;
   WriteAttrs(out, n, !plain);

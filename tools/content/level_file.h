@@ -1,12 +1,22 @@
 // The level authoring format (content/levels/*.chat): parsing into a tree and
 // writing a tree back as text.
 //
+// An ending may say what the win or fail card shows of it, a title and a line
+// after a bar, either one optional:
+//   fail 露馅了 | 皇马昨晚根本没比赛。
+//   win 三周年快乐
+//   fail | 她早就猜到了。
+// They become the EndTitle and EndText of the npc line above the ending.
+//
 // Beyond what writers use, a line may end in an attribute block
 // ` @{key=value, ...}` that pins a record exactly; the decompiler writes them
 // only where the plain form would compile to something else:
 //   step=N        the record's step (1..99) instead of the assigned one
 //   Chat="..."    the text, JSON-quoted (for texts a plain line cannot hold)
 //   IsLast=N Num=N Index=N ChatType=N   raw field values
+//   EndTitle="..." EndText="..."        the end texts, JSON-quoted: on win and
+//                 fail for texts the bar form cannot hold; on any other line
+//                 for a record that carries them without ending the level
 // A reply with no answer under it must give Index (its answer sits elsewhere);
 // an npc line with nothing under it must give IsLast or Num.
 //
@@ -53,6 +63,8 @@ struct Attrs {
   std::optional<int> id;  // orphans only
   std::optional<int> step;
   std::optional<int> IsLast, Num, Index, ChatType;
+  // On win and fail: the ending's own; elsewhere: the record's, when pinned.
+  std::optional<std::string> EndTitle, EndText;
   bool operator==(const Attrs&) const = default;
 };
 

@@ -103,6 +103,42 @@ LintReport Lint(const ChatAsset& asset, const std::optional<SpriteLists>& sprite
     report.notes.push_back("sprite lists not found; IconList and RecallList range checks skipped");
   }
 
+  // What the win and fail cards say. Content that explains its endings (any
+  // ending has a title or line) should say on every fail card what went
+  // wrong; texts on a line that never ends the level are never shown.
+  auto hasTexts = [](const ChatLine& l) { return !l.EndTitle.empty() || !l.EndText.empty(); };
+  std::vector<std::pair<int, int>> unexplained;  // level, step
+  bool explains = false;
+  for (const LevelWalk& w : walks) {
+    for (int step = 2; step < 100; ++step) {
+      if (!w.shown[static_cast<std::size_t>(step)]) continue;
+      const ChatLine& line = *index.Find(w.level * 100 + step);
+      bool ends = line.IsLast == 1 || line.IsLast == 2;
+      explains = explains || (ends && hasTexts(line));
+      if (ends && line.IsLast == 2 && !hasTexts(line)) unexplained.emplace_back(w.level, step);
+      if (!ends && hasTexts(line))
+        warn(w.level, step, "end-texts", "EndTitle or EndText on a line that does not end the level; never shown");
+    }
+    const ChatLine* opening = index.Find(static_cast<long long>(w.level) * 100 + 1);
+    if (opening && !opening->IsPlayer && hasTexts(*opening))
+      warn(w.level, 1, "end-texts", "EndTitle or EndText on the opening line, which never ends the level");
+  }
+  if (explains)
+    for (auto [level, step] : unexplained)
+      warn(level, step, "fail-explained", "this fail ending has no title or line to say what went wrong");
+  for (const ChatLine& line : asset.lines) {
+    if (!firstOfId(line) || !line.IsPlayer || !hasTexts(line)) continue;
+    auto level = levelOf(line.Id);
+    warn(level, level ? std::optional<int>(line.Id % 100) : std::nullopt, "end-texts",
+         fmt::format("record {} is a reply; its EndTitle and EndText are never shown", line.Id));
+  }
+  for (const ChatLine& line : asset.lines) {
+    if (!firstOfId(line) || !line.IsPlayer || (line.EndTitle.empty() && line.EndText.empty())) continue;
+    auto level = levelOf(line.Id);
+    warn(level, level ? std::optional<int>(line.Id % 100) : std::nullopt, "end-texts",
+         fmt::format("record {} is a reply; its EndTitle and EndText are never shown", line.Id));
+  }
+
   // Records the game never shows.
   for (const ChatLine& line : asset.lines) {
     if (!firstOfId(line)) continue;

@@ -40,12 +40,15 @@ class ChatAssetLoad : public ::testing::Test {
 TEST_F(ChatAssetLoad, KeepsListOrderAndDefaults) {
   Write(R"({"Sheet2_DefaultConfigList":[{"Id":2,"Tiltle":"二"},{"Id":1}],
             "Sheet1_DefaultConfigList":[{"Id":102,"Chat":"好\n的","IsPlayer":true,"Index":2,"ChatType":1},
-                                        {"Id":101,"Chat":"你好","Num":1,"Other":[1,{"x":null}]}]})");
+                                        {"Id":101,"Chat":"你好","Num":1,"Other":[1,{"x":null}]},
+                                        {"Id":103,"IsLast":2,"EndText":"她早就知道了。","EndTitle":"露馅了"}]})");
   auto config = Chat_DataConfig::Load("AssetConfig/Chat");
   ASSERT_TRUE(config);
-  ASSERT_EQ(config->Sheet1_DefaultConfigList.size(), 2u);
+  ASSERT_EQ(config->Sheet1_DefaultConfigList.size(), 3u);
   EXPECT_EQ(config->Sheet1_DefaultConfigList[0], (Sheet1_DefaultConfig{102, "好\n的", true, 0, 0, 2, 1}));
   EXPECT_EQ(config->Sheet1_DefaultConfigList[1], (Sheet1_DefaultConfig{101, "你好", false, 0, 1, 0, 0}));
+  EXPECT_EQ(config->Sheet1_DefaultConfigList[2].EndTitle, "露馅了");
+  EXPECT_EQ(config->Sheet1_DefaultConfigList[2].EndText, "她早就知道了。");
   ASSERT_EQ(config->Sheet2_DefaultConfigList.size(), 2u);
   EXPECT_EQ(config->Sheet2_DefaultConfigList[0], (Sheet2_DefaultConfig{2, "二", "", 0, 0}));
   EXPECT_EQ(config->Sheet2_DefaultConfigList[1].Id, 1);

@@ -29,9 +29,17 @@ TEST(Asset, CompactAndSpacedOutFormsGiveTheSameRecords) {
   a.lines = {{101, "你好", false, 0, 2, 0, 0},
              {102, "引号\"与\n换行", true, 0, 0, 2, 1},
              {103, "", true, 5, -1, -2147483647, 2},
-             {104, "长数", false, 1, 0, 0, 123456789}};
+             {104, "长数", false, 1, 0, 0, 123456789},
+             {105, "输了", false, 2, 0, 0, 0, "露馅了", "引号\"也行"},
+             {106, "只有一句", false, 2, 0, 0, 0, "", "她早就知道了。"}};
   a.headers = {{1, "标题", "王经理", 3, 0}};
   std::string compact = WriteChatAsset(a);
+  // An ending without texts is written as before the texts existed.
+  EXPECT_NE(
+      compact.find(R"({"Id":104,"Chat":"长数","IsPlayer":false,"IsLast":1,"Num":0,"Index":0,"ChatType":123456789})"),
+      std::string::npos)
+      << compact;
+  EXPECT_NE(compact.find(R"("ChatType":0,"EndText":"她早就知道了。"})"), std::string::npos) << compact;
   std::string spaced = nlohmann::json::parse(compact).dump(2);  // members sorted by name, indented
   EXPECT_EQ(ParseChatAsset(compact, "a.json"), a);
   EXPECT_EQ(ParseChatAsset(spaced, "a.json"), a);
@@ -51,7 +59,9 @@ TEST(Asset, CompactAndSpacedOutFormsGiveTheSameRecords) {
 TEST(Asset, WithoutTextsTheShapeIsKeptAndTheTextsStillChecked) {
   test::TempDir dir;
   ChatAsset a;
-  a.lines = {{101, "你好", false, 0, 1, 0, 0}, {102, "好", true, 0, 0, 1, 1}};
+  a.lines = {{101, "你好", false, 0, 1, 0, 0},
+             {102, "好", true, 0, 0, 1, 1},
+             {103, "好", false, 2, 0, 0, 0, "错了", "为什么"}};
   a.headers = {{1, "标题", "妈妈", 3, 0}};
   auto path = dir.Write("Chat.json", WriteChatAsset(a));
   ChatAsset shape = LoadChatAsset(path, false);

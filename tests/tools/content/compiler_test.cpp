@@ -114,6 +114,27 @@ TEST(Compiler, FilesAreLevelsInOrderWithHeaders) {
   EXPECT_EQ(a.lines[0].Chat, "小李，你怎么又迟到了？");
 }
 
+// An ending's title and line belong to the npc line that ends the level.
+TEST(Compiler, EndingTextsGoOnTheLineThatEnds) {
+  ChatAsset a = Compile({{"01.chat",
+                          "npc 昨晚去哪了？\n"
+                          "  truth 加班。\n    npc 辛苦了。\n      win  信任 |  她信了你。 \n"
+                          "  lie 在家。\n    npc 我就在你家门口。\n      fail | 门口没有人应门。\n"}});
+  ASSERT_EQ(a.lines.size(), 5u);
+  for (const ChatLine& l : a.lines) {
+    SCOPED_TRACE(l.Id);
+    if (l.Id == 104) {
+      EXPECT_EQ(l.EndTitle, "信任");
+      EXPECT_EQ(l.EndText, "她信了你。");
+    } else if (l.Id == 105) {
+      EXPECT_EQ(l.EndTitle, "");
+      EXPECT_EQ(l.EndText, "门口没有人应门。");
+    } else {
+      EXPECT_EQ(l.EndTitle + l.EndText, "");
+    }
+  }
+}
+
 TEST(Compiler, ALevelThatRunsPastStep99IsAnError) {
   // Every exchange takes two steps, so the 50th reply lands on step 100.
   std::string text;

@@ -50,6 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CleanCase{"OpeningChoice",
                                 "title: 先选\nnpc: 小王\nnpc-icon: 1\nplayer-icon: 2\n\n"
                                 "truth 我先说。\n  npc 好。\n    win\nlie 你先说。\n  npc 不。\n    fail\n"},
+                      CleanCase{"EndingTexts",
+                                "title: 结局\nnpc: 小王\nnpc-icon: 0\nplayer-icon: 0\n\n"
+                                "npc 去哪了？\n  truth 加班。\n    npc 好。\n      win 信任 | 她信了你。\n"
+                                "  lie 在家。\n    npc 我就在你家门口。\n      fail | 门口没有人应门。\n"},
+                      CleanCase{"EndingTextsTheBarCannotHold",
+                                "title: 结局\nnpc: 小王\nnpc-icon: 0\nplayer-icon: 0\n\n"
+                                "npc 去哪了？\n  truth 加班。\n    npc 好。\n      win 只有标题\n"
+                                "  lie 在家。\n    npc 我就在你家门口。\n"
+                                "      fail @{EndTitle=\"a|b\", EndText=\"两\\n行\"}\n"},
                       CleanCase{
                           "SingleOptions",
                           "title: 一个选项\nnpc: 小王\nnpc-icon: 0\nplayer-icon: 0\n\n"
@@ -69,7 +78,9 @@ TEST(Decompiler, OddAssetRoundTripsRecordForRecord) {
   for (const auto& f : files) all += "=== " + f.name + "\n" + f.text;
   ASSERT_EQ(files.size(), 7u) << all;  // headers reach Id 7
   for (const char* expected : {
-           "npc 接着。 @{IsLast=5, Index=6, ChatType=9}",  // IsLast 5 goes on; unread fields kept
+           "npc 接着。 @{IsLast=5, Index=6, ChatType=9, EndTitle=\"不是结局\"}",  // IsLast 5 goes on; unread fields
+                                                                                  // kept
+           "win @{EndTitle=\"赢 | 了\", EndText=\"一句\"}",
            "plain @{Chat=\"好的 @{step=9}\", IsLast=3, Num=4, ChatType=7}",
            "npc @{step=5, Chat=\"他说：\\n“我不信。”\"}",       // text with a line break
            "lie @{Chat=\"末尾有空格 \", Index=2}",              // shares its answer: a link

@@ -124,8 +124,8 @@ TEST(Fuzz, RandomAssetsRoundTrip) {
     std::vector<std::common_type_t<decltype(values)...>> v{values...};
     return v[rng() % v.size()];
   };
-  const std::vector<std::string> texts{"",   "好",    " 前", "后 ", "两\n行", "a @{b}",
-                                       "@{", "\"q\"", "#c",  "win", "\t",     "}"};
+  const std::vector<std::string> texts{"",      "好", " 前", "后 ", "两\n行", "a @{b}", "@{",
+                                       "\"q\"", "#c", "win", "\t",  "}",      "前 | 后"};
   for (int round = 0; round < 400; ++round) {
     ChatAsset a;
     int headers = static_cast<int>(rng() % 4);
@@ -137,7 +137,8 @@ TEST(Fuzz, RandomAssetsRoundTrip) {
       int id = pick(0, 1, 1, 2, 2, 3, 12) * 100 + pick(1, 1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, -1, 99, 100);
       if (rng() % 50 == 0) id = pick(INT_MIN, INT_MAX);
       a.lines.push_back({id, texts[rng() % texts.size()], rng() % 2 == 0, pick(0, 0, 1, 2, 5, -1), pick(0, 1, 2, 3),
-                         pick(1, 1, 2, 2, 3, 0, -1, -3, 100, INT_MAX, INT_MIN), pick(0, 1, 2, 5, -1, INT_MIN)});
+                         pick(1, 1, 2, 2, 3, 0, -1, -3, 100, INT_MAX, INT_MIN), pick(0, 1, 2, 5, -1, INT_MIN),
+                         rng() % 3 ? "" : texts[rng() % texts.size()], rng() % 3 ? "" : texts[rng() % texts.size()]});
     }
     Exercise(a, WriteChatAsset(a));
   }

@@ -65,6 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "level 1 step 2: ChatType 5 is outside RecallList (3 entries) (rule: chattype-range)", true},
         RuleCase{"unreachable.json",
                  "warning: level 1 step 9: record 109 is never reached by the chat walk (rule: unreachable)", false},
+        RuleCase{"end_texts.json",
+                 "warning: level 1 step 6: this fail ending has no title or line to say what went wrong "
+                 "(rule: fail-explained)",
+                 false},
+        RuleCase{"end_texts.json",
+                 "warning: level 1 step 4: EndTitle or EndText on a line that does not end the level; never shown "
+                 "(rule: end-texts)",
+                 false},
+        RuleCase{"end_texts.json",
+                 "warning: level 1 step 5: record 105 is a reply; its EndTitle and EndText are never shown "
+                 "(rule: end-texts)",
+                 false},
         RuleCase{"opening_ending.json",
                  "warning: level 1 step 1: the opening line has IsLast 1, which the game ignores there "
                  "(rule: opening-ending)",
