@@ -24,7 +24,7 @@ def main():
         if lint.returncode != 0 or not lint.stdout.rstrip().endswith(": 0 errors, 0 warnings"):
             sys.exit(f"generated levels do not pass lint:\n{lint.stdout}{lint.stderr}")
         stats = subprocess.run([tool, "stats", chat], capture_output=True, text=True, check=True).stdout
-        total = re.search(r"^ +total +\d+ +\d+ +(\d+) +(\d+) +(\d+) +(\d+)$", stats, re.M)
+        total = re.search(r"^ +total +\d+ +\d+ +(\d+) +(\d+) +(\d+) +(\d+) ", stats, re.M)
         walker = subprocess.run([sys.executable, os.path.join(HERE, "walk-levels.py"), chat], capture_output=True,
                                 text=True, check=True).stdout
         walked = re.search(r"levels: (\d+) won: (\d+) failed: (\d+) broken: (\d+) longest: (\d+)", walker)

@@ -17,6 +17,10 @@ struct LevelStats {
   std::uint64_t failed = 0;
   std::uint64_t broken = 0;  // paths that hit a content error
   int longest = 0;           // records shown on the longest finished path
+  // How hard. For the total: the fewest shortest, the mean chance, the count.
+  int shortest = -1;     // decisions on the shortest won path; -1 when none wins
+  double winChance = 0;  // that a player who picks every reply at random wins
+  int firstFails = 0;    // 1 when a reply of the first decision fails at once
 };
 
 struct Stats {

@@ -61,7 +61,9 @@ std::uint64_t Add(std::uint64_t a, std::uint64_t b) {
 // Trivial, so the walker's memo tables cost nothing until written.
 struct Paths {
   std::uint64_t won, failed, broken;
-  int longest;  // records shown from here to a finished end, this one included; -1: none finishes
+  int longest;    // records shown from here to a finished end, this one included; -1: none finishes
+  double chance;  // that a player who picks at random wins from here
+  int shortest;   // decisions from here on the shortest won path; -1: none wins
 
   void Merge(const Paths& p) {
     won = Add(won, p.won);
@@ -69,8 +71,30 @@ struct Paths {
     broken = Add(broken, p.broken);
     if (p.longest >= 0) longest = std::max(longest, p.longest + 1);
   }
-  static Paths None() { return {0, 0, 0, -1}; }
-  static Paths Broken() { return {0, 0, 1, -1}; }
+  static Paths None() { return {0, 0, 0, -1, 0.0, -1}; }
+  static Paths Broken() { return {0, 0, 1, -1, 0.0, -1}; }
+  static Paths Ending(bool won) { return won ? Paths{1, 0, 0, 1, 1.0, 0} : Paths{0, 1, 0, 1, 0.0, -1}; }
+};
+
+// The options of one decision: every path of each, a random pick among them.
+struct Choice {
+  Paths paths = Paths::None();
+  double chances = 0;
+  int options = 0;
+  int shortest = -1;
+
+  void Add(const Paths& p) {
+    paths.Merge(p);
+    chances += p.chance;
+    ++options;
+    if (p.shortest >= 0) shortest = shortest < 0 ? p.shortest : std::min(shortest, p.shortest);
+  }
+  Paths Decided() const {
+    Paths out = paths;
+    out.chance = options ? chances / options : 0.0;
+    out.shortest = shortest < 0 ? -1 : shortest + 1;
+    return out;
+  }
 };
 
 class Walker {
@@ -99,19 +123,24 @@ class Walker {
                fmt::format("record {} is missing; after an opening reply the game reads step 2", base + 2));
       std::vector<int> opts{1};
       if (second && second->IsPlayer) opts.push_back(2);
+      Choice choice;
       for (int o : opts) {
         Edge(0, base + o, true, true);
         Paths p = Option(o);
-        all.won = Add(all.won, p.won);
-        all.failed = Add(all.failed, p.failed);
-        all.broken = Add(all.broken, p.broken);
+        choice.Add(p);
         all.longest = std::max(all.longest, p.longest);
+        out_.firstFails = out_.firstFails || FailsAtOnce(o);
       }
+      int longest = all.longest;
+      all = choice.Decided();
+      all.longest = longest;
     }
     out_.won = all.won;
     out_.failed = all.failed;
     out_.broken = all.broken;
     out_.longest = std::max(all.longest, 0);
+    out_.winChance = all.chance;
+    out_.shortestWin = all.shortest;
     std::stable_sort(out_.issues.begin(), out_.issues.end(),
                      [](const Issue& a, const Issue& b) { return a.step.value_or(0) < b.step.value_or(0); });
     return std::move(out_);
@@ -139,11 +168,16 @@ class Walker {
     out_.shown.set(static_cast<std::size_t>(step));
     Paths result = Paths::None();
     if (!opening && (rec.IsLast == 1 || rec.IsLast == 2)) {
-      result = rec.IsLast == 1 ? Paths{1, 0, 0, 1} : Paths{0, 1, 0, 1};
+      result = Paths::Ending(rec.IsLast == 1);
     } else {
       ++out_.decisions;
       int last = step + (rec.Num == 1 ? 1 : 2);
-      for (int o = step + 1; o <= last; ++o) result.Merge(OfferedAt(rec.Id, step, o));
+      Choice choice;
+      for (int o = step + 1; o <= last; ++o) {
+        choice.Add(OfferedAt(rec.Id, step, o));
+        if (opening) out_.firstFails = out_.firstFails || FailsAtOnce(o);
+      }
+      result = choice.Decided();
     }
     lineState_[state] = kDone;
     lineMemo_[state] = result;
@@ -169,6 +203,15 @@ class Walker {
     }
     Edge(from, Key(o), true, true);
     return Option(o);
+  }
+
+  // Whether the option at `step` is answered by a line that fails the level.
+  bool FailsAtOnce(long long step) const {
+    const ChatLine* opt = step <= 99 ? index_.Find(Key(step)) : nullptr;
+    if (!opt || !opt->IsPlayer) return false;
+    long long target = step + opt->Index;
+    const ChatLine* answer = target >= 1 && target <= 99 ? index_.Find(Key(target)) : nullptr;
+    return answer && !answer->IsPlayer && answer->IsLast == 2;
   }
 
   // A reply option offered at `step`; returns paths counted from the option on.

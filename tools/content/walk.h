@@ -64,6 +64,12 @@ struct LevelWalk {
   std::uint64_t broken = 0;  // paths that hit a walk error
   int longest = 0;           // records shown on the longest finished path
   int decisions = 0;         // places where the player picks a reply
+  // How hard: the chance that a player who picks each reply at random wins,
+  // the decisions on the shortest won path (-1: none wins), and whether a
+  // reply of the first decision fails the level at once.
+  double winChance = 0;
+  int shortestWin = -1;
+  bool firstFails = false;
 
   // Whether the walk shows (offers) the record with this Id.
   bool Shown(long long id) const { return InLevel(id) && shown[static_cast<std::size_t>(id - level * 100LL)]; }
