@@ -29,10 +29,12 @@ class GlyphCache {
   // The glyph of a code point at a pixel size (quantised to a quarter pixel).
   // Throws std::runtime_error when the font cannot be opened.
   const Glyph& Get(char32_t codePoint, float pixelSize);
+  // Lets go of every glyph made so far.
+  void Clear();
+  std::size_t Size() const { return glyphs_.size(); }
 
  private:
   void Open();
-  void Clear();
 
   SDL_Renderer* renderer_;
   struct Face;

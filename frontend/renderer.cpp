@@ -44,6 +44,15 @@ SceneRenderer::~SceneRenderer() {
   if (glow_) SDL_DestroyTexture(glow_);
 }
 
+std::size_t SceneRenderer::DropCaches() {
+  std::size_t count = textures_.size() + glyphs_.Size();
+  for (auto& [path, texture] : textures_)
+    if (texture) SDL_DestroyTexture(texture);
+  textures_.clear();
+  glyphs_.Clear();
+  return count;
+}
+
 void SceneRenderer::WarnOnce(const std::string& text) {
   if (warned_.insert(text).second) eng::Log::Warning(text);
 }

@@ -51,6 +51,9 @@ class SceneRenderer {
   void Draw(const eng::World& world, double now);
   // The view of the last Draw.
   const View& LastView() const { return view_; }
+  // Lets go of every texture and glyph; the next Draw loads what it needs
+  // again. Returns how many sprite textures and glyphs were let go.
+  std::size_t DropCaches();
 
  private:
   struct PixelRect {

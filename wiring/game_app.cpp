@@ -48,8 +48,12 @@ AudioBackend SilentAudioBackend(eng::AudioItems items) {
 }
 
 GameApp::GameApp(const AppOptions& options, const AudioFactory& audio) {
-  auto root = eng::Resources::FindBuiltinRootFromExecutable();
-  if (root.empty()) throw std::runtime_error("cannot find the game's content folder next to the executable");
+  auto root = options.programFile.empty() ? eng::Resources::FindBuiltinRootFromExecutable()
+                                          : eng::Resources::FindBuiltinRootBeside(options.programFile);
+  if (root.empty())
+    throw std::runtime_error("cannot find the game's content folder next to " + (options.programFile.empty()
+                                                                                     ? std::string("the executable")
+                                                                                     : options.programFile.string()));
   eng::Resources::SetBuiltinRoot(root);
   eng::Resources::ClearOverlays();
   for (const auto& overlay : options.overlays) {

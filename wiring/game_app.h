@@ -31,6 +31,9 @@ struct AppOptions {
   std::vector<std::string> hostSettings;  // --host-set MESSAGE=ARG, for the desktop host
   bool window = false;                    // --window: a scenario run drawn in a real window
   JniHostOptions jvm;                     // --jvm-*, with --host jni
+  // The file the game's built-in content is found beside (build tree or
+  // install prefix); empty: the running executable.
+  std::filesystem::path programFile;
 };
 
 // The audio toolkit a run plays with, and what moves it on after each frame.

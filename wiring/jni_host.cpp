@@ -33,9 +33,39 @@ std::string BridgeJar() {
                            where);
 }
 
+// The dotted name of an object's class.
+std::string ClassNameOf(JNIEnv* env, jobject object) {
+  jclass cls = env->GetObjectClass(object);
+  jclass classClass = env->FindClass("java/lang/Class");
+  jmethodID getName = classClass ? env->GetMethodID(classClass, "getName", "()Ljava/lang/String;") : nullptr;
+  auto name = getName ? static_cast<jstring>(env->CallObjectMethod(cls, getName)) : nullptr;
+  if (env->ExceptionCheck()) name = nullptr;
+  std::string out;
+  if (name) {
+    const char* chars = env->GetStringUTFChars(name, nullptr);
+    if (chars) out = chars;
+    env->ReleaseStringUTFChars(name, chars);
+    env->DeleteLocalRef(name);
+  }
+  env->ExceptionClear();
+  if (classClass) env->DeleteLocalRef(classClass);
+  env->DeleteLocalRef(cls);
+  if (out.empty()) throw java::Exception("cannot read the class name of the host activity");
+  return out;
+}
+
 class JniHost : public HostControl {
  public:
   explicit JniHost(const JniHostOptions& options) {
+    if (options.vm) {
+      // The app's own VM and activity: nothing to make, nothing to end.
+      auto* activity = static_cast<jobject>(options.activityObject);
+      backend_ = std::make_unique<java::JniBackend>(static_cast<JavaVM*>(options.vm), activity);
+      if (activity) activityClass_ = ClassNameOf(backend_->Env(), activity);
+      observed_ = std::make_unique<java::ObservedBackend>(*backend_);
+      return;
+    }
+    ownsVm_ = true;
     java::JvmOptions vm;
     vm.classPath.push_back(BridgeJar());
     for (const auto& entry : options.classPath) vm.classPath.push_back(entry);
@@ -59,11 +89,11 @@ class JniHost : public HostControl {
     observed_ = std::make_unique<java::ObservedBackend>(*backend_);
   }
 
-  // The run made the VM; it ends with the run.
+  // A VM the run made ends with the run.
   ~JniHost() override {
     observed_.reset();
     backend_.reset();
-    java::EndJvm();
+    if (ownsVm_) java::EndJvm();
   }
 
   java::Backend& Backend() override { return *observed_; }
@@ -92,6 +122,7 @@ class JniHost : public HostControl {
   std::unique_ptr<java::JniBackend> backend_;
   std::unique_ptr<java::ObservedBackend> observed_;
   std::string activityClass_;
+  bool ownsVm_ = false;
 };
 
 }  // namespace

@@ -16,6 +16,10 @@ struct JniHostOptions {
   std::vector<std::string> classPath;  // --jvm-classpath, split at ':'
   std::vector<std::string> options;    // --jvm-option=OPT, in order
   std::string activity;                // --jvm-activity CLASS.FIELD; empty: no activity
+  // An app's VM (JavaVM*), when an app runs the game: used as it is, never
+  // made or ended, with its activity (a jobject); the fields above are unused.
+  void* vm = nullptr;
+  void* activityObject = nullptr;
 };
 
 // Whether this build has the JNI host (a JDK was found when it was built).

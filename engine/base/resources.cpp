@@ -54,7 +54,12 @@ fs::path Resources::FindBuiltinRootFromExecutable() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
-  for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+  return FindBuiltinRootBeside(exe);
+}
+
+fs::path Resources::FindBuiltinRootBeside(const fs::path& file) {
+  std::error_code ec;
+  for (fs::path dir = file.parent_path(); !dir.empty(); dir = dir.parent_path()) {
     if (IsContentRoot(dir / "content")) return fs::weakly_canonical(dir / "content", ec);
     if (IsContentRoot(dir / "share" / "liechat" / "content")) return dir / "share" / "liechat" / "content";
     if (dir == dir.root_path()) break;

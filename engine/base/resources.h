@@ -27,6 +27,8 @@ class Resources {
   // folders (the build tree), or <prefix>/share/liechat/content (an install).
   // Never the current directory. Empty when nothing was found.
   static std::filesystem::path FindBuiltinRootFromExecutable();
+  // The same, found from another file of the program (the game's library).
+  static std::filesystem::path FindBuiltinRootBeside(const std::filesystem::path& file);
 
   // Full path of the first match of resPath + ext for each ext in order (an
   // empty ext means resPath as it stands). Rejects absolute paths and "..".

@@ -1,7 +1,5 @@
 #include "util/Util.h"
 
-#include <openssl/evp.h>
-
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -11,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/md5.h"
 #include "engine/base/platform.h"
 #include "engine/base/random.h"
 #include "util/Layers.h"
@@ -284,21 +283,7 @@ int Util::GetStrLength(const std::string& text) {
   return width;
 }
 
-std::string Util::Md5Func(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr) != 1) {
-    throw std::runtime_error("MD5 is not available");
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (unsigned int i = 0; i < size; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 0x0F];
-  }
-  return out;
-}
+std::string Util::Md5Func(const std::string& text) { return eng::Md5::Hex(text); }
 
 std::string Util::GetUniqueIdentifier() {
   const auto& device = eng::Platform::Device();

@@ -7,6 +7,11 @@
 //   - both runs end well, and JNI's checks said nothing.
 //
 //   jni_scenario_check LIECHAT TESTHOST_JAR SCENARIO.scn [--content DIR]...
+//   jni_scenario_check --embedded LAUNCHER LIECHAT TESTHOST_JAR SCENARIO.scn [--content DIR]...
+//
+// With --embedded the Java run is the test host that owns the process and
+// runs the game through the game's library (LAUNCHER [-JOPTION]... ARGS...,
+// made by the build), not a VM that liechat makes.
 //
 // A NAME.PlayerData beside the scenario is the save file both runs start from.
 #include <sys/wait.h>
@@ -40,8 +45,15 @@ std::string HostCall(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string embedded;
+  if (argc > 2 && std::string(argv[1]) == "--embedded") {
+    embedded = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 4) {
-    std::cerr << "usage: jni_scenario_check LIECHAT TESTHOST_JAR SCENARIO.scn [--content DIR]...\n";
+    std::cerr
+        << "usage: jni_scenario_check [--embedded LAUNCHER] LIECHAT TESTHOST_JAR SCENARIO.scn [--content DIR]...\n";
     return 2;
   }
   fs::path game = argv[1], testhost = argv[2], scn = argv[3];
@@ -54,14 +66,16 @@ int main(int argc, char** argv) {
 
   struct Run {
     const char* name;
+    std::string program;
     std::vector<std::string> host;
     fs::path data, transcript, output;
     int code = -1;
   };
   fs::path record = dir / "java-record.txt";
   Run runs[] = {
-      {"recording", {"--host", "recording"}, {}, {}, {}},
+      {"recording", game.string(), {"--host", "recording"}, {}, {}, {}},
       {"jni",
+       game.string(),
        {"--host", "jni", "--jvm-classpath", testhost.string(), "--jvm-option=-Xcheck:jni",
         "--jvm-option=-Dliechat.testhost.record=" + record.string(), "--jvm-activity",
         "liechat.testhost.TestActivity.activity"},
@@ -69,6 +83,8 @@ int main(int argc, char** argv) {
        {},
        {}},
   };
+  if (!embedded.empty())
+    runs[1] = {"embedded", embedded, {"-J-Dliechat.testhost.record=" + record.string()}, {}, {}, {}};
   for (auto& run : runs) {
     run.data = dir / run.name;
     run.transcript = dir / (std::string(run.name) + ".transcript");
@@ -76,9 +92,10 @@ int main(int argc, char** argv) {
     fs::create_directories(run.data);
     if (fs::exists(base.string() + ".PlayerData"))
       fs::copy_file(base.string() + ".PlayerData", run.data / "PlayerData");
-    std::string command = Quote(game.string()) + " --script " + Quote(scn.string()) + " --data-dir " +
-                          Quote(run.data.string()) + " --transcript " + Quote(run.transcript.string()) + " --seed 1";
+    std::string command = Quote(run.program);
     for (const auto& a : run.host) command += " " + Quote(a);
+    command += " --script " + Quote(scn.string()) + " --data-dir " + Quote(run.data.string()) + " --transcript " +
+               Quote(run.transcript.string()) + " --seed 1";
     for (const auto& a : extra) command += " " + Quote(a);
     command += " >" + Quote(run.output.string()) + " 2>&1";
     int status = std::system(command.c_str());
@@ -104,7 +121,8 @@ int main(int argc, char** argv) {
     std::string r = i < recording.size() ? recording[i] : "(end)";
     std::string j = i < jni.size() ? jni[i] : "(end)";
     if (r != j)
-      fail("transcript line " + std::to_string(i + 1) + " differs:\n    recording: " + r + "\n    jni:       " + j);
+      fail("transcript line " + std::to_string(i + 1) + " differs:\n    recording: " + r + "\n    " + runs[1].name +
+           ": " + j);
   }
 
   std::vector<std::string> calls;
@@ -119,7 +137,7 @@ int main(int argc, char** argv) {
   }
 
   if (!ok) {
-    std::cerr << "--- jni transcript ---\n";
+    std::cerr << "--- " << runs[1].name << " transcript ---\n";
     for (const auto& line : jni) std::cerr << line << "\n";
     return 1;
   }

@@ -321,6 +321,22 @@ public final class Host {
     if (error[0] != null) throw error[0];
   }
 
+  /** The app's life reaching the game (TestActivity.message to "app"), from a thread of the app's own. */
+  public static void appEvent(String event) throws Throwable {
+    onHostThread("app-life", () -> {
+      switch (event) {
+        case "pause": liechat.bridge.Game.pause(); break;
+        case "resume": liechat.bridge.Game.resume(); break;
+        case "lowMemory": liechat.bridge.Game.lowMemory(); break;
+        case "main":
+          System.out.println("second Game.main: status "
+              + liechat.bridge.Game.main(TestActivity.activity, new String[] {"--headless"}));
+          break;
+        default: throw new IllegalArgumentException("no such app event: " + event);
+      }
+    });
+  }
+
   /** The host sends a message to a named scene object from a thread of its own. */
   public static void sendMessage(String target, String message, String arg) throws Throwable {
     onHostThread("host-messages", () -> liechat.bridge.HostMessages.send(target, message, arg));

@@ -57,7 +57,17 @@ public final class TestActivity extends Context {
     Host.callProxy(method, type, spot);
   }
 
+  /**
+   * A message to a scene object; to "app" it is the app's life instead:
+   * pause, resume, lowMemory (liechat.bridge.Game, from a thread of the app's
+   * own) or main (a second Game.main while the game runs, whose status is
+   * printed).
+   */
   public static void message(String target, String message, String arg) throws Throwable {
+    if (target.equals("app")) {
+      Host.appEvent(message);
+      return;
+    }
     Host.sendMessage(target, message, arg);
   }
 }

@@ -1,21 +1,20 @@
-// liechat: the game. Windowed by default, with the desktop host; --headless /
-// --script run it on a virtual clock with the recording host (or --host
-// desktop), writing a transcript.
-#include <CLI/CLI.hpp>
+#include "wiring/launch.h"
 
 #include <signal.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
 #include "engine/base/log.h"
+#include "engine/ui/text_layout.h"
+#include "wiring/command_line.h"
 #include "wiring/game_app.h"
 #include "wiring/scenario/runner.h"
 #include "wiring/scenario/scenario.h"
@@ -38,9 +37,11 @@ namespace {
 volatile std::sig_atomic_t g_stopSignal = 0;
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+// An app that runs the game keeps its process's signals: there it does nothing.
 class QuitOnSignals {
  public:
-  explicit QuitOnSignals(eng::Engine& engine) : engine_(engine) {
+  QuitOnSignals(eng::Engine& engine, Launcher launcher) : engine_(engine) {
+    if (launcher != Launcher::Executable) return;
     for (int s : kStopSignals) {
       struct sigaction action {};
       action.sa_handler = [](int signo) { g_stopSignal = signo; };
@@ -52,6 +53,7 @@ class QuitOnSignals {
     });
   }
   ~QuitOnSignals() {
+    if (!hook_) return;
     engine_.RemoveStageHook(hook_);
     if (g_stopSignal) engine_.Quit();
   }
@@ -70,14 +72,39 @@ class QuitOnSignals {
   int hook_ = 0;
 };
 
-// --seed takes the decimal text of a 64-bit seed, nothing else.
-std::string CheckSeed(const std::string& text) {
-  std::uint64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (!text.empty() && ec == std::errc() && end == text.data() + text.size()) return {};
-  return "\"" + text.substr(0, 40) + (text.size() > 40 ? "...\"" : "\"") +
-         " is not a seed: give a whole number from 0 to 18446744073709551615";
-}
+// The run that an app's Java threads reach (pause, resume, low memory): set
+// while a game runs, and only then.
+std::mutex g_runningMutex;
+eng::Engine* g_running = nullptr;
+std::vector<std::function<void()>>* g_dropCaches = nullptr;
+
+// Marks a run as the running one for as long as it lives. What it lets go
+// of on low memory is added to `drops` (main loop only).
+class RunningGame {
+ public:
+  explicit RunningGame(eng::Engine& engine) {
+    std::lock_guard lock(g_runningMutex);
+    g_running = &engine;
+    g_dropCaches = &drops_;
+    drops_.push_back([] {
+      std::size_t advances = eng::CachedAdvanceCount();
+      eng::SetFontPath(eng::FontPath());  // closes the font; it opens again on first use
+      eng::Log::Info("low memory: let go of the font and " + std::to_string(advances) + " glyph advances");
+    });
+  }
+  ~RunningGame() {
+    std::lock_guard lock(g_runningMutex);
+    g_running = nullptr;
+    g_dropCaches = nullptr;
+  }
+  RunningGame(const RunningGame&) = delete;
+  RunningGame& operator=(const RunningGame&) = delete;
+
+  void AddDrop(std::function<void()> drop) { drops_.push_back(std::move(drop)); }
+
+ private:
+  std::vector<std::function<void()>> drops_;
+};
 
 #if LIECHAT_WINDOW
 
@@ -128,7 +155,7 @@ void Screenshot(GameApp&, const std::string&) {
 }
 #endif
 
-int RunHeadless(const AppOptions& options, const std::optional<std::string>& screenshot) {
+int RunHeadless(const AppOptions& options, const std::optional<std::string>& screenshot, Launcher launcher) {
   std::vector<scenario::Command> commands;
   std::string scriptName = options.script.value_or("-");
   try {
@@ -158,15 +185,21 @@ int RunHeadless(const AppOptions& options, const std::optional<std::string>& scr
     out = &file;
   }
 
-  eng::Log::SetConsoleEnabled(false);  // log lines go to the transcript
+  // Log lines go to the transcript while the game runs.
+  struct ConsoleOff {
+    ConsoleOff() { eng::Log::SetConsoleEnabled(false); }
+    ~ConsoleOff() { eng::Log::SetConsoleEnabled(true); }
+  };
+  std::optional<ConsoleOff> consoleOff(std::in_place);
   GameApp app(options);
+  RunningGame running(app.Engine());
   bool ok;
   {
     ScenarioWindow window(app, options.window);
     scenario::Transcript transcript(*out, app.Engine(), app.Control(), app.Audio(), app.DataDir());
     scenario::Runner runner(app, transcript);
     runner.SetScreenshot([&app](const std::string& f) { Screenshot(app, f); });
-    QuitOnSignals signals(app.Engine());
+    QuitOnSignals signals(app.Engine(), launcher);
     // The host answers as the scenario's first hostcfg lines say from the very start.
     std::size_t first = 0;
     while (first < commands.size() && commands[first].name == "hostcfg") ++first;
@@ -176,7 +209,7 @@ int RunHeadless(const AppOptions& options, const std::optional<std::string>& scr
     app.Start();
     ok = ok && runner.Run(commands);
   }
-  eng::Log::SetConsoleEnabled(true);
+  consoleOff.reset();
   if (ok && screenshot) Screenshot(app, *screenshot);
   return ok ? 0 : 1;
 }
@@ -194,7 +227,7 @@ AudioBackend WindowAudio(eng::AudioItems items) {
   }
 }
 
-int RunWindowed(const AppOptions& options) {
+int RunWindowed(const AppOptions& options, Launcher launcher) {
   std::ofstream transcriptFile;
   if (options.transcript) {
     transcriptFile.open(*options.transcript);
@@ -205,16 +238,20 @@ int RunWindowed(const AppOptions& options) {
   }
   front::Window window({});
   GameApp app(options, WindowAudio);
+  RunningGame running(app.Engine());
   // A played session can be written down too, to turn it into a scenario test.
   std::optional<scenario::Transcript> transcript;
   if (options.transcript) transcript.emplace(transcriptFile, app.Engine(), app.Control(), app.Toolkit(), app.DataDir());
   // Without the desktop host nothing answers the game: show what it asks
   // (a transcript has the calls already).
-  QuitOnSignals signals(app.Engine());
+  QuitOnSignals signals(app.Engine(), launcher);
   int hostLog = transcript || app.Desktop() ? 0 : app.Control().AddObserver([](std::string_view line) {
     eng::Log::Info("host: " + std::string(line));
   });
   front::SceneRenderer renderer(window.Renderer());
+  running.AddDrop([&renderer] {
+    eng::Log::Info("low memory: let go of " + std::to_string(renderer.DropCaches()) + " textures and glyphs");
+  });
   eng::Engine& engine = app.Engine();
   engine.AddStageHook(eng::Stage::Render, [&](float) {
     renderer.Draw(engine.GetWorld(), engine.Now());
@@ -244,7 +281,7 @@ int RunWindowed(const AppOptions& options) {
   return 0;
 }
 #else
-int RunWindowed(const AppOptions&) {
+int RunWindowed(const AppOptions&, Launcher) {
   std::cerr << "liechat: this build has no window (SDL2 was not found); run it with --headless --script FILE\n";
   return 1;
 }
@@ -252,97 +289,51 @@ int RunWindowed(const AppOptions&) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  CLI::App cli{"liechat - a chat puzzle game: tell the truth, or lie"};
-  cli.footer(
-      "Without options the game opens in a window with the desktop host (fake ads, nothing leaves the machine).\n"
-      "Scenario files: docs/scenarios.md.");
-  AppOptions options;
-  std::vector<std::string> overlays;
-  std::string seed;
-  cli.add_option("--content", overlays, "add a content overlay folder (repeatable)")->type_name("DIR");
-  cli.add_option("--data-dir", options.dataDir,
-                 "the folder of the save file and preferences (default $XDG_DATA_HOME/liechat)")
-      ->type_name("DIR");
-  cli.add_flag("--headless", options.headless,
-               "no window, no audio device, virtual clock, recording host (unless --host)");
-  auto* script = cli.add_option("--script", "drive the game from a scenario file (- = stdin); implies --headless")
-                     ->type_name("FILE");
-  auto* transcript =
-      cli.add_option("--transcript",
-                     "where the transcript goes (default: standard output when headless, none in a window)")
-          ->type_name("FILE");
-  auto* seedOption = cli.add_option("--seed", seed, "seed of the game's random numbers (0 to 18446744073709551615)")
-                         ->type_name("N")
-                         ->check(CLI::Validator(CheckSeed, ""));
-  auto* screenshot =
-      cli.add_option("--screenshot", "with --script: after the scenario, draw the scene into this PNG file")
-          ->type_name("FILE");
-  auto* hostOption =
-      cli.add_option(
-             "--host", options.host,
-             "which host answers the game: desktop (fake ads, host screens; the window's default), "
-             "recording (records and answers defaults; the default headless) or jni (a JVM made in the process)")
-          ->type_name("HOST")
-          ->check(CLI::IsMember({"recording", "desktop", "jni"}));
-  cli.add_option("--host-set", options.hostSettings,
-                 "a settings message the desktop host sends to PlatformSetting at start "
-                 "(repeatable; also read from host-settings.json in the data folder)")
-      ->type_name("MESSAGE=ARG");
-  cli.add_flag("--window", options.window, "with --script: draw the scenario's frames in a window as they run");
-  std::string classPath;
-  auto* jvmClassPath =
-      cli.add_option("--jvm-classpath", classPath, "with --host jni: the host's classes (entries joined by ':')")
-          ->type_name("PATH");
-  auto* jvmOptions =
-      cli.add_option("--jvm-option", options.jvm.options, "with --host jni: a JVM option, as --jvm-option=-Xcheck:jni")
-          ->type_name("OPT")
-          ->allow_extra_args(false);
-  auto* jvmActivity = cli.add_option("--jvm-activity", options.jvm.activity,
-                                     "with --host jni: the static field that holds the host activity")
-                          ->type_name("CLASS.FIELD");
-  // A command line it cannot take ends with status 2, as every other usage error does.
+int RunGame(const std::vector<std::string>& args, const Embedding* embedding) {
+  Launcher launcher = embedding ? Launcher::Embedded : Launcher::Executable;
+  CommandLine line;
   try {
-    cli.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return cli.exit(e) == 0 ? 0 : 2;
-  }
-  if (!*hostOption) options.host = options.headless || *script ? "recording" : "desktop";
-  for (std::size_t at = 0; !classPath.empty() && at <= classPath.size();) {
-    std::size_t end = std::min(classPath.find(':', at), classPath.size());
-    if (end > at) options.jvm.classPath.push_back(classPath.substr(at, end - at));
-    at = end + 1;
-  }
-  if (!options.hostSettings.empty() && options.host != "desktop") {
-    std::cerr << "liechat: --host-set is for the desktop host; add --host desktop\n";
+    line = ParseCommandLine(args, launcher);
+  } catch (const UsageError& e) {
+    std::cerr << "liechat: " << e.what() << "\n";
     return 2;
   }
-  if (options.host != "jni" && (*jvmClassPath || *jvmOptions || *jvmActivity)) {
-    std::cerr << "liechat: --jvm-classpath, --jvm-option and --jvm-activity go with --host jni\n";
-    return 2;
+  if (line.help) {
+    std::cout << Usage(launcher);
+    return 0;
   }
-  if (options.window && !*script) {
-    std::cerr << "liechat: --window draws a scenario run; give it a --script\n";
-    return 2;
+  AppOptions& options = line.options;
+  if (embedding) {
+    options.programFile = embedding->libraryFile;
+    options.jvm.vm = embedding->vm;
+    options.jvm.activityObject = embedding->activity;
   }
-  for (auto& o : overlays) options.overlays.emplace_back(o);
-  if (*script) options.script = script->as<std::string>();
-  if (*transcript) options.transcript = transcript->as<std::string>();
-  if (*seedOption) options.seed = std::stoull(seed);
-  if (options.script) options.headless = true;
-  std::optional<std::string> screenshotFile;
-  if (*screenshot) screenshotFile = screenshot->as<std::string>();
-  if (screenshotFile && !options.headless) {
-    std::cerr << "liechat: --screenshot draws a headless run's scene; give it a --script\n";
-    return 2;
-  }
-
   try {
-    int status = options.headless ? RunHeadless(options, screenshotFile) : RunWindowed(options);
-    QuitOnSignals::EndIfCaught();
+    int status = options.headless ? RunHeadless(options, line.screenshot, launcher) : RunWindowed(options, launcher);
+    if (launcher == Launcher::Executable) QuitOnSignals::EndIfCaught();
     return status;
   } catch (const std::exception& e) {
     std::cerr << "liechat: " << e.what() << "\n";
     return 1;
   }
+}
+
+void PostFocus(bool focused) {
+  std::lock_guard lock(g_runningMutex);
+  if (!g_running) return;
+  eng::Engine* engine = g_running;
+  engine->MainLoop().Post([engine, focused] { engine->SetFocus(focused); });
+}
+
+void PostLowMemory() {
+  std::lock_guard lock(g_runningMutex);
+  if (!g_running) return;
+  g_running->MainLoop().Post([] {
+    std::vector<std::function<void()>> drops;
+    {
+      std::lock_guard lock(g_runningMutex);
+      if (g_dropCaches) drops = *g_dropCaches;
+    }
+    for (auto& drop : drops) drop();
+  });
 }

@@ -1,0 +1,31 @@
+#pragma once
+// Start-up of a whole run from its command line, shared by the liechat
+// executable and the library an app's JVM loads: the options are read, the
+// game runs headless or in a window until it ends, and the exit status comes
+// back (0 done, 1 the run failed, 2 a command line it cannot take).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// What an app that runs the game hands over (Game.main): its VM and host
+// activity, as JNI pointers, and where the library is, which stands for the
+// executable when the game looks for what ships beside it.
+struct Embedding {
+  void* vm = nullptr;        // JavaVM*
+  void* activity = nullptr;  // jobject, valid while the run lasts
+  std::filesystem::path libraryFile;
+};
+
+// Runs the game with `args` (without the program's name) in the calling
+// thread. Without an embedding it is the executable: it takes SIGTERM, SIGINT
+// and SIGHUP as quitting and its JNI host makes a VM of its own. With one, the
+// process's signals stay the app's and --host jni (the default) answers
+// through the app's VM and activity. Problems are one line on stderr.
+int RunGame(const std::vector<std::string>& args, const struct Embedding* embedding = nullptr);
+
+// From any thread, at any time: reach the running game's main loop, if a
+// game runs, as the app losing (false) or regaining (true) focus.
+void PostFocus(bool focused);
+// From any thread, at any time: the running game lets go of what it can load
+// again (the font and its glyph advances, a window's textures and glyphs).
+void PostLowMemory();
