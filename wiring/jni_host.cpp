@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/java/jni/jni_backend.h"
+#include "engine/java/jni/jni_text.h"
 #include "engine/java/jni/jvm.h"
 #include "engine/java/observed_backend.h"
 
@@ -40,13 +41,8 @@ std::string ClassNameOf(JNIEnv* env, jobject object) {
   jmethodID getName = classClass ? env->GetMethodID(classClass, "getName", "()Ljava/lang/String;") : nullptr;
   auto name = getName ? static_cast<jstring>(env->CallObjectMethod(cls, getName)) : nullptr;
   if (env->ExceptionCheck()) name = nullptr;
-  std::string out;
-  if (name) {
-    const char* chars = env->GetStringUTFChars(name, nullptr);
-    if (chars) out = chars;
-    env->ReleaseStringUTFChars(name, chars);
-    env->DeleteLocalRef(name);
-  }
+  std::string out = java::jni::ToStd(env, name);
+  if (name) env->DeleteLocalRef(name);
   env->ExceptionClear();
   if (classClass) env->DeleteLocalRef(classClass);
   env->DeleteLocalRef(cls);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/java/jni/jni_text.h"
 #include "wiring/launch.h"
 
 #ifdef __ANDROID__
@@ -41,13 +42,9 @@ std::filesystem::path LibraryFile() {
   return {};
 }
 
-std::string ToStd(JNIEnv* env, jstring text) {
-  const char* chars = env->GetStringUTFChars(text, nullptr);
-  if (!chars) return {};
-  std::string out = chars;
-  env->ReleaseStringUTFChars(text, chars);
-  return out;
-}
+// Java's strings as the game's UTF-8 (never JNI's modified UTF-8).
+using java::jni::NewJavaString;
+using java::jni::ToStd;
 
 std::string ClassName(JNIEnv* env, jobject object) {
   jclass cls = env->GetObjectClass(object);
@@ -159,7 +156,7 @@ void SetLoadedCopy(JNIEnv* env, const char* file) {
   if (file) {
     jmethodID set =
         env->GetStaticMethodID(system, "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
-    jstring value = env->NewStringUTF(file);
+    jstring value = NewJavaString(env, file);
     jobject previous = env->CallStaticObjectMethod(system, set, key, value);
     if (!env->ExceptionCheck()) env->DeleteLocalRef(previous);
     env->DeleteLocalRef(value);
