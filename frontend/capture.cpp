@@ -70,7 +70,8 @@ Picture LoadPng(const std::filesystem::path& file) {
   Picture picture{rgba->w, rgba->h, std::vector<std::uint8_t>(static_cast<std::size_t>(rgba->w) * rgba->h * 4)};
   for (int y = 0; y < rgba->h; ++y) {
     const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-    std::copy(row, row + rgba->w * 4, picture.rgba.begin() + static_cast<std::ptrdiff_t>(y) * rgba->w * 4);
+    std::copy(row, row + static_cast<std::ptrdiff_t>(rgba->w) * 4,
+              picture.rgba.begin() + static_cast<std::ptrdiff_t>(y) * rgba->w * 4);
   }
   return picture;
 }

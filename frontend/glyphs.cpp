@@ -74,7 +74,8 @@ const Glyph& GlyphCache::Get(char32_t codePoint, float pixelSize) {
       SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, glyph.width, glyph.height, 32, SDL_PIXELFORMAT_ARGB8888);
       if (s) {
         for (int y = 0; y < glyph.height; ++y) {
-          auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+          auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                                       static_cast<std::ptrdiff_t>(y) * s->pitch);
           const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
           for (int x = 0; x < glyph.width; ++x) row[x] = (static_cast<std::uint32_t>(src[x]) << 24) | 0xFFFFFFu;
         }

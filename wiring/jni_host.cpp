@@ -100,7 +100,7 @@ class JniHost : public HostControl {
   void CallProxy(const std::string& method, const std::vector<std::string>& args) override {
     std::vector<java::Value> values{method};
     for (const auto& a : args) values.emplace_back(a);
-    Drive("proxy", std::move(values));
+    Drive("proxy", values);
   }
   void SendMessage(const std::string& object, const std::string& message, const std::string& arg) override {
     Drive("message", {object, message, arg});
@@ -108,7 +108,7 @@ class JniHost : public HostControl {
 
  private:
   // The scenario's commands are not calls of the game: they bypass the observers.
-  void Drive(const std::string& method, std::vector<java::Value> args) {
+  void Drive(const std::string& method, const std::vector<java::Value>& args) {
     if (activityClass_.empty())
       throw std::runtime_error(
           "the JVM host takes scenario commands through its activity's class; give --jvm-activity");

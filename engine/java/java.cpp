@@ -222,7 +222,7 @@ void Proxy::OnHostCall(std::string_view method, const std::vector<Value>& args) 
 
 Object HostActivity() { return Current("getting the host activity").HostActivity(); }
 
-void RunOnUiThread(Runnable task) {
+void RunOnUiThread(const Runnable& task) {
   Object activity = HostActivity();
   if (activity.IsNull()) throw Exception("the host has no activity to run a UI task on");
   Current("runOnUiThread").RunOnUiThread(activity, task);
@@ -237,7 +237,7 @@ std::string Where(std::string_view target, std::string_view separator, std::stri
   return s;
 }
 
-Value CallStatic(const std::string& className, std::string_view method, std::vector<Value> args, Type result) {
+Value CallStatic(const std::string& className, std::string_view method, const std::vector<Value>& args, Type result) {
   auto& backend = Current(Where(className, "::", method));
   return backend.CallStatic(className, std::string(method), args, result);
 }

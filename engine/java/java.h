@@ -216,13 +216,13 @@ class Class {
 // The host activity, obtained afresh from the backend on every call.
 Object HostActivity();
 // Asks the host activity to run the task on its UI thread ("runOnUiThread").
-void RunOnUiThread(Runnable task);
+void RunOnUiThread(const Runnable& task);
 
 // ---- templates ----
 
 namespace detail {
 
-Value CallStatic(const std::string& className, std::string_view method, std::vector<Value> args, Type result);
+Value CallStatic(const std::string& className, std::string_view method, const std::vector<Value>& args, Type result);
 Value CallInstance(const Object& target, std::string_view method, std::vector<Value> args, Type result);
 Value GetStaticField(const std::string& className, std::string_view field, Type result);
 

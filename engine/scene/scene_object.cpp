@@ -192,7 +192,7 @@ std::string SceneObject::Path() const {
   return path;
 }
 
-Component& SceneObject::Attach(std::shared_ptr<Component> component) {
+Component& SceneObject::Attach(const std::shared_ptr<Component>& component) {
   if (destroyed_) throw std::logic_error("cannot add a component to destroyed object " + name_);
   component->owner_ = this;
   components_.push_back(component);

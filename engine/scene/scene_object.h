@@ -153,7 +153,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
  private:
   friend class World;
   friend class Transform;
-  Component& Attach(std::shared_ptr<Component> component);
+  Component& Attach(const std::shared_ptr<Component>& component);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
 

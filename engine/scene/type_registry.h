@@ -84,7 +84,7 @@ class TypeBuilder {
   TypeBuilder& Base();
 
   template <class V>
-  TypeBuilder& Field(std::string name, V C::*member) {
+  TypeBuilder& Field(const std::string& name, V C::*member) {
     FieldInfo f;
     f.name = name;
     f.load = [member, name](Component& c, const nlohmann::json& j, LoadContext& ctx) {
@@ -105,7 +105,7 @@ class TypeBuilder {
 
   // A field read and written through accessors (for values with side effects).
   template <class V>
-  TypeBuilder& Property(std::string name, V (C::*getter)() const, void (C::*setter)(V)) {
+  TypeBuilder& Property(const std::string& name, V (C::*getter)() const, void (C::*setter)(V)) {
     FieldInfo f;
     f.name = name;
     f.load = [getter, setter, name](Component& c, const nlohmann::json& j, LoadContext& ctx) {
@@ -288,10 +288,8 @@ struct FieldTraits<Ref<T>> {
     if (!t) return nullptr;
     if constexpr (std::is_same_v<T, SceneObject>)
       return t->Path();
-    else if constexpr (std::is_same_v<T, Transform>)
-      return t->Object().Path();
     else
-      return t->Object().Path();
+      return t->Object().Path();  // a transform or a component: its object's path
   }
 };
 

@@ -37,7 +37,9 @@ void GuardHook(Component& c, const char* hook, Fn&& fn) {
 
 World::World() : sceneSource_(&World::DefaultSceneSource) { scenes_[activeScene_] = {}; }
 
-World::~World() { DestroyAll(); }
+// The objects' destroy hooks run under Guard; what is left can throw only
+// when memory runs out, and then ending the process is right.
+World::~World() { DestroyAll(); }  // NOLINT(bugprone-exception-escape)
 
 void World::Guard(std::string_view where, const std::function<void()>& fn) {
   try {

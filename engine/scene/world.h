@@ -53,7 +53,7 @@ class World {
   static constexpr int kKeptScene = 0;  // scene handle of objects kept across loads
 
   World();
-  ~World();
+  ~World();  // NOLINT(bugprone-exception-escape): see world.cpp
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 

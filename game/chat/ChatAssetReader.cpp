@@ -523,7 +523,7 @@ class Reader {
     state.records.reserve(text_.size() / 100 + 16);
     std::size_t index = 0;
     for (auto element : Get(v.get_array())) {
-      od::value e = Get(std::move(element));
+      od::value e = Get(std::move(element));  // NOLINT(performance-move-const-arg): Get takes it by rvalue
       if (state.problem) {
         Skip(e);  // the list is refused, but the rest must still be JSON
         continue;

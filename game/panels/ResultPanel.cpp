@@ -128,7 +128,7 @@ void ResultPanel::CoinMove(eng::SceneObject& coin, eng::Transform& LastPos, eng:
   });
 }
 
-void ResultPanel::Arrive(eng::Ref<eng::SceneObject> coin, bool islast, bool IsAd) {
+void ResultPanel::Arrive(const eng::Ref<eng::SceneObject>& coin, bool islast, bool IsAd) {
   if (eng::SceneObject* copy = coin.get()) eng::Destroy(*copy);
   if (!islast) return;
   eng::tween::ShakePosition(Coin->GetTransform(), 0.5f, {5, 0, 0}, 10, 90, true)

@@ -36,7 +36,7 @@ class ResultPanel : public BasePanel {
   void Btn_OnClick();
   void Btn_Ad_OnClick();
   void VideoReward(bool isSuccess);
-  void Arrive(eng::Ref<eng::SceneObject> coin, bool islast, bool IsAd);
+  void Arrive(const eng::Ref<eng::SceneObject>& coin, bool islast, bool IsAd);
   void Reward(bool IsAd);
 
   // Coin's place in the scene. A shake ends where it began, so two batches

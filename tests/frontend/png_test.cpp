@@ -83,8 +83,8 @@ std::vector<std::uint8_t> BySdlImage(const fs::path& file, int& w, int& h) {
   h = rgba->h;
   std::vector<std::uint8_t> out;
   for (int y = 0; y < h; ++y) {
-    auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
-    out.insert(out.end(), row, row + w * 4);
+    auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+    out.insert(out.end(), row, row + static_cast<std::ptrdiff_t>(w) * 4);
   }
   SDL_FreeSurface(rgba);
   return out;
@@ -103,7 +103,8 @@ std::vector<std::uint8_t> ByReadPng(const fs::path& file, int& w, int& h, int& s
                [&](int y, int count, const std::uint8_t* pixels, std::size_t pitch) {
                  ++strips;
                  for (int i = 0; i < count; ++i)
-                   std::copy(pixels + pitch * i, pixels + pitch * i + w * 4, out.begin() + (y + i) * w * 4);
+                   std::copy(pixels + pitch * i, pixels + pitch * i + std::ptrdiff_t{w} * 4,
+                             out.begin() + std::ptrdiff_t{y + i} * w * 4);
                }};
   EXPECT_TRUE(ReadPng(file, sink, error)) << error;
   return out;

@@ -43,7 +43,7 @@ class Screenshots : public ::testing::Test {
     EXPECT_EQ(p.width, 720);
     EXPECT_EQ(p.height, 1280);
     std::set<std::uint32_t> colours;
-    for (std::size_t i = 0; i < p.rgba.size(); i += 4 * 97)
+    for (std::size_t i = 0; i < p.rgba.size(); i += std::size_t{4} * 97)
       colours.insert(p.rgba[i] | p.rgba[i + 1] << 8 | p.rgba[i + 2] << 16);
     EXPECT_GT(colours.size(), 16u) << file << " is (nearly) one colour";
   }

@@ -63,7 +63,7 @@ class DesktopHostTest : public ::testing::Test {
     return true;
   }
   // Messages the host sends reach an object of that name in the world.
-  void Listen(const std::string& objectName, std::vector<std::string> messages) {
+  void Listen(const std::string& objectName, const std::vector<std::string>& messages) {
     auto& o = eng::CreateObject(objectName);
     auto& c = o.AddComponent<eng::RectSize>();  // any component takes handlers
     for (const auto& m : messages) c.OnMessage(m, [this, m](std::string_view) { heard.push_back(m); });

@@ -308,11 +308,10 @@ void SdlAudio::ApplyCategoryVolume(const AudioCategory& category) {
 
 void SdlAudio::Advance(float dt) {
   StopWhere([this](const Voice& v) { return !Alive(v); }, 0);
-  for (std::size_t i = 0; i < voices_.size(); ++i) {
-    Voice& v = voices_[i];
+  for (Voice& v : voices_) {
     if (v.stopping || v.state.channel >= 0 || WantsPause(v)) continue;
     v.delay -= dt;
-    if (v.delay <= 0 && !Launch(voices_[i])) voices_[i].stopping = true;
+    if (v.delay <= 0 && !Launch(v)) v.stopping = true;
   }
   ForgetFinished();
 }

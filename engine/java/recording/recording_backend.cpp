@@ -177,7 +177,7 @@ void RecordingBackend::RemoveObserver(int id) {
   std::erase_if(observers_, [id](const auto& o) { return o.first == id; });
 }
 
-void RecordingBackend::Record(std::string line) {
+void RecordingBackend::Record(const std::string& line) {
   calls_.push_back(line);
   for (auto& [id, observer] : std::vector(observers_)) observer(line);
 }

@@ -114,7 +114,7 @@ class RecordingBackend : public Backend {
   Object HostActivity() override;
 
  private:
-  void Record(std::string line);
+  void Record(const std::string& line);
   const HostAnswer* Find(std::string_view target, std::string_view method) const;
   Value Answer(const std::string& target, const std::string& method, Type result, bool staticCall);
   void Remember(const std::vector<Value>& args);

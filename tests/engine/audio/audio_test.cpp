@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/audio_items.h"
@@ -28,8 +29,8 @@ void Put16(std::string& b, std::uint16_t v) {
 }
 
 // A WAV file: `format` 1 is PCM; `extra` is a chunk placed before "fmt ".
-std::string Wav(std::uint32_t dataBytes, std::uint32_t byteRate, std::uint16_t format = 1, std::string extra = "",
-                bool dataFirst = false) {
+std::string Wav(std::uint32_t dataBytes, std::uint32_t byteRate, std::uint16_t format = 1,
+                const std::string& extra = "", bool dataFirst = false) {
   std::string fmt;
   fmt += "fmt ";
   Put32(fmt, 16);
@@ -48,8 +49,8 @@ std::string Wav(std::uint32_t dataBytes, std::uint32_t byteRate, std::uint16_t f
   return out + body;
 }
 
-std::string Chunk(std::string id, std::string bytes) {
-  std::string c = id;
+std::string Chunk(std::string id, const std::string& bytes) {
+  std::string c = std::move(id);
   Put32(c, static_cast<std::uint32_t>(bytes.size()));
   c += bytes;
   if (bytes.size() & 1) c.push_back('\0');

@@ -213,7 +213,7 @@ TEST_F(SdlAudioTest, AStartOffsetPlaysTheRestOfTheClip) {
   audio->StopAll(0);
   audio->PlaySound("tone", nullptr, 1, 0, 1.0f);  // a quarter into a four-second clip
   ASSERT_GE(Channel("tone"), 0);
-  EXPECT_NEAR(Mix_GetChunk(Channel("tone"))->alen, whole * 3 / 4, whole / 100);
+  EXPECT_NEAR(Mix_GetChunk(Channel("tone"))->alen, whole * 3 / 4.0, whole / 100.0);
   audio->StopAll(0);
   audio->PlaySound("tone", nullptr, 1, 0, 9.0f);  // past its end
   EXPECT_EQ(Find("tone"), nullptr);

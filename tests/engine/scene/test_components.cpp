@@ -16,7 +16,7 @@ void RegisterTestComponents() {
   eng::Registry::Register<Linker>("Linker");
 }
 
-void UseTestScenes(eng::World& world, std::vector<std::string> names) {
+void UseTestScenes(eng::World& world, const std::vector<std::string>& names) {
   world.SetSceneSource([names](int index, std::string& file) {
     file = std::string(ENGINE_TEST_SCENES) + "/" + names.at(static_cast<std::size_t>(index)) + ".json";
     auto text = eng::ReadWholeFile(file);

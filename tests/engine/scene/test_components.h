@@ -50,7 +50,7 @@ class Linker : public eng::Component {
 
 void RegisterTestComponents();
 // Makes the engine read scene N from tests/engine/scene/scenes/<names[N]>.json.
-void UseTestScenes(eng::World& world, std::vector<std::string> names);
+void UseTestScenes(eng::World& world, const std::vector<std::string>& names);
 
 // An engine started on an empty scene, for tests that make their own objects.
 class EmptySceneTest : public ::testing::Test {

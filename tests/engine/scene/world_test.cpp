@@ -19,7 +19,7 @@ class WorldTest : public ::testing::Test {
     enginetest::RegisterTestComponents();
     Journal().clear();
   }
-  void Use(std::vector<std::string> names) { enginetest::UseTestScenes(engine.GetWorld(), std::move(names)); }
+  void Use(const std::vector<std::string>& names) { enginetest::UseTestScenes(engine.GetWorld(), names); }
   eng::World& world() { return engine.GetWorld(); }
   eng::SceneObject& Find(std::string_view name) {
     eng::SceneObject* found = nullptr;

@@ -43,7 +43,7 @@ TEST_F(FontFile, GivesTheFaceFreeTypeOpensItself) {
     ASSERT_EQ(a.rows, b.rows);
     ASSERT_EQ(a.width, b.width);
     for (unsigned y = 0; y < a.rows; ++y)
-      EXPECT_EQ(0, std::memcmp(a.buffer + y * a.pitch, b.buffer + y * b.pitch, a.width))
+      EXPECT_EQ(0, std::memcmp(a.buffer + std::ptrdiff_t{y} * a.pitch, b.buffer + std::ptrdiff_t{y} * b.pitch, a.width))
           << "glyph of U+" << std::hex << static_cast<int>(cp);
   }
   FT_Done_Face(ours);

@@ -251,6 +251,7 @@ TEST_F(CsvTableTest, EmptyOrHeaderOnlyTextHasNoRowsAndOneWarningNamingTheFile) {
 
 // A cell as long as a file is quoted by its first bytes only.
 TEST_F(CsvTableTest, AHugeCellIsCutInItsWarning) {
+  // NOLINTNEXTLINE(bugprone-string-constructor): the cell is meant to be this large
   Put("T", "Id,N\n1," + std::string(30'000'000, '9') + "x\n");
   eng::LogCapture log;
   Table t("T");

@@ -19,7 +19,7 @@ std::string Strip(const std::string& level) {
       line += c;
       continue;
     }
-    if (line.rfind("#", 0) != 0) out += line + "\n";
+    if (line.rfind('#', 0) != 0) out += line + "\n";
     line.clear();
   }
   while (out.size() > 1 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n') out.pop_back();

@@ -284,7 +284,7 @@ TEST_F(JniProxyTest, TheProxyAnswersObjectsOwnMethodsWithoutCallingTheGame) {
   backend_.DeclareSignature("java.util.Objects", "hashCode", "(Ljava/lang/Object;)I");
   backend_.DeclareSignature("java.lang.System", "identityHashCode", "(Ljava/lang/Object;)I");
   backend_.DeclareSignature("java.util.Objects", "equals", "(Ljava/lang/Object;Ljava/lang/Object;)Z");
-  auto call = [&](const char* cls, const char* method, std::vector<Value> args, java::Type type) {
+  auto call = [&](const char* cls, const char* method, const std::vector<Value>& args, java::Type type) {
     return backend_.CallStatic(cls, method, args, type);
   };
   EXPECT_EQ(call("java.util.Objects", "toString", {events_}, java::Type::String).As<std::string>(),
