@@ -251,5 +251,12 @@ TEST(ShippedLevels, TheCurveClimbsAndBothMarkersWinInEveryStage) {
   EXPECT_GE(severalWins, 5) << "late levels with more than one way to win";
 }
 
+TEST(ShippedLevels, EveryFailCardSaysWhatWentWrong) {
+  for (const ChatLine& l : Load().asset.lines) {
+    if (l.IsPlayer || l.IsLast != 2) continue;
+    EXPECT_FALSE(l.EndTitle.empty() && l.EndText.empty()) << "record " << l.Id;
+  }
+}
+
 }  // namespace
 }  // namespace content
