@@ -177,8 +177,13 @@ void RecordingBackend::RemoveObserver(int id) {
   std::erase_if(observers_, [id](const auto& o) { return o.first == id; });
 }
 
+void RecordingBackend::KeepCalls(bool keep) {
+  keepCalls_ = keep;
+  if (!keep) std::vector<std::string>().swap(calls_);
+}
+
 void RecordingBackend::Record(const std::string& line) {
-  calls_.push_back(line);
+  if (keepCalls_) calls_.push_back(line);
   for (auto& [id, observer] : std::vector(observers_)) observer(line);
 }
 

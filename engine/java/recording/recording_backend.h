@@ -85,9 +85,12 @@ class RecordingBackend : public Backend {
   bool Configured(std::string_view target, std::string_view method) const { return Find(target, method) != nullptr; }
 
   // ---- what was called ----
+  // Observers see every call. Calls() holds the lines only while a caller (a
+  // test) asked to keep them: a long session must not grow with each call.
   using Observer = std::function<void(std::string_view line)>;
   int AddObserver(Observer observer);  // returns an id for RemoveObserver
   void RemoveObserver(int id);
+  void KeepCalls(bool keep);  // off: what was kept is dropped
   const std::vector<std::string>& Calls() const { return calls_; }
   void ClearCalls() { calls_.clear(); }
 
@@ -121,6 +124,7 @@ class RecordingBackend : public Backend {
   Object NewObject(const std::string& className) const;
 
   std::map<std::pair<std::string, std::string>, HostAnswer, std::less<>> rules_;
+  bool keepCalls_ = false;
   std::vector<std::string> calls_;
   std::vector<std::pair<int, Observer>> observers_;
   int nextObserverId_ = 1;

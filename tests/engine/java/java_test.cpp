@@ -25,7 +25,10 @@ static_assert(!std::is_constructible_v<Value, char>);
 
 class JavaTest : public ::testing::Test {
  protected:
-  JavaTest() : scoped_(host_) { eng::Log::SetConsoleEnabled(false); }
+  JavaTest() : scoped_(host_) {
+    eng::Log::SetConsoleEnabled(false);
+    host_.KeepCalls(true);
+  }
   ~JavaTest() override { eng::Log::SetConsoleEnabled(true); }
   RecordingBackend host_;
   java::ScopedBackend scoped_;
@@ -152,6 +155,25 @@ TEST_F(JavaTest, EveryCrossingIsRecordedAsOneLine) {
   java::HostActivity().Call("OnExitGame");
   EXPECT_EQ(seen.size(), expected.size());
   EXPECT_EQ(host_.Calls().back(), "activity#OnExitGame()");
+}
+
+// A long session keeps nothing: only a caller that asked holds the lines.
+TEST(RecordingBackendTest, KeepsCallsOnlyWhileAsked) {
+  RecordingBackend host;
+  java::ScopedBackend scoped(host);
+  std::vector<std::string> seen;
+  host.AddObserver([&](std::string_view line) { seen.emplace_back(line); });
+  auto call = [] { java::HostActivity().Call("OnExitGame"); };
+  call();
+  EXPECT_TRUE(host.Calls().empty());
+  host.KeepCalls(true);
+  call();
+  EXPECT_EQ(host.Calls(), std::vector<std::string>{"activity#OnExitGame()"});
+  host.KeepCalls(false);
+  EXPECT_TRUE(host.Calls().empty());
+  call();
+  EXPECT_TRUE(host.Calls().empty());
+  EXPECT_EQ(seen.size(), 3u) << "observers see every call either way";
 }
 
 TEST_F(JavaTest, FailingCallsAreRecordedAndProxiesOnlyRememberedOnSuccess) {

@@ -27,6 +27,7 @@ class PlatformRun {
     options.dataDir = dataDir_.string();
     options.seed = 1;
     app_ = std::make_unique<GameApp>(options);
+    app_->Host().KeepCalls(true);
     PlayerData::Instance().playerData = PlayerDataParam{};
     // The proxy lives for the process; each run starts it clean.
     AdEventInterface::Instance().SetAdCallBack(nullptr);  // also clears hasReward
