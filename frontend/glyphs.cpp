@@ -34,6 +34,11 @@ void GlyphCache::Clear() {
   for (auto& [key, glyph] : glyphs_)
     if (glyph.texture) SDL_DestroyTexture(glyph.texture);
   glyphs_.clear();
+  ++generation_;
+}
+
+void GlyphCache::Trim() {
+  if (glyphs_.size() >= kMaxGlyphs) Clear();
 }
 
 void GlyphCache::Open() {
@@ -54,7 +59,6 @@ const Glyph& GlyphCache::Get(char32_t codePoint, float pixelSize) {
   auto quarters = static_cast<std::uint32_t>(std::max(1L, std::lround(pixelSize * 4)));
   std::uint64_t key = (static_cast<std::uint64_t>(quarters) << 32) | codePoint;
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
-  if (glyphs_.size() >= kMaxGlyphs) Clear();
 
   Glyph glyph;
   FT_Face face = face_->face;

@@ -27,11 +27,17 @@ class GlyphCache {
   GlyphCache& operator=(const GlyphCache&) = delete;
 
   // The glyph of a code point at a pixel size (quantised to a quarter pixel).
-  // Throws std::runtime_error when the font cannot be opened.
+  // Throws std::runtime_error when the font cannot be opened. Its texture
+  // lives until the cache is cleared: by Trim, or when the font changes.
   const Glyph& Get(char32_t codePoint, float pixelSize);
   // Lets go of every glyph made so far.
   void Clear();
   std::size_t Size() const { return glyphs_.size(); }
+  // Starts over when the cache has grown past its bound; call it between
+  // frames, never while a frame's glyphs are still to be drawn.
+  void Trim();
+  // Counts the clears: textures handed out before a change are gone.
+  std::uint64_t Generation() const { return generation_; }
 
  private:
   void Open();
@@ -42,6 +48,7 @@ class GlyphCache {
   std::string openPath_;
   // key: quarter pixels (high 32 bits) and code point (low 32)
   std::unordered_map<std::uint64_t, Glyph> glyphs_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace front

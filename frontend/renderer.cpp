@@ -1,7 +1,6 @@
 #include "frontend/renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +49,8 @@ std::size_t SceneRenderer::DropCaches() {
     if (texture) SDL_DestroyTexture(texture);
   textures_.clear();
   glyphs_.Clear();
+  drawn_.clear();  // its textures are gone: the next frame is drawn afresh
+  drewOnce_ = false;
   return count;
 }
 
@@ -57,28 +58,82 @@ void SceneRenderer::WarnOnce(const std::string& text) {
   if (warned_.insert(text).second) eng::Log::Warning(text);
 }
 
-void SceneRenderer::UseClip(const PixelRect& clip) {
-  if (clip.x == clip_.x && clip.y == clip_.y && clip.w == clip_.w && clip.h == clip_.h) return;
-  SDL_Rect r{clip.x, clip.y, clip.w, clip.h};
-  SDL_RenderSetClipRect(renderer_, &r);
-  clip_ = clip;
+bool SceneRenderer::Visible(float x, float y, float w, float h) const {
+  // A pixel of slack: SDL rounds the edges its own way.
+  return x + w >= clip_.x - 1 && x <= clip_.x + clip_.w + 1 && y + h >= clip_.y - 1 && y <= clip_.y + clip_.h + 1;
 }
 
-void SceneRenderer::Draw(const eng::World& world, double now) {
-  now_ = now;
+void SceneRenderer::Add(const Op& op) {
+  if (op.dst[2] <= 0 || op.dst[3] <= 0 || !Visible(op.dst[0], op.dst[1], op.dst[2], op.dst[3])) return;
+  ops_.push_back(op);
+  ops_.back().clip = clip_;
+}
+
+void SceneRenderer::Collect(const eng::World& world, double now) {
+  glyphs_.Trim();
+  // A font change empties the glyph cache under us: write the frame again.
+  for (int pass = 0; pass < 2; ++pass) {
+    std::uint64_t generation = glyphs_.Generation();
+    ops_.clear();
+    now_ = now;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+    view_ = Letterbox(static_cast<float>(w), static_cast<float>(h));
+    if (view_.scale <= 0) return;
+    SDL_Rect screen = ToPixels(view_, {0, 0, kReferenceWidth, kReferenceHeight});
+    for (eng::SceneObject* root : world.Roots()) DrawTree(*root, 1.0f, {screen.x, screen.y, screen.w, screen.h});
+    if (glyphs_.Generation() == generation) return;
+  }
+}
+
+void SceneRenderer::Run() {
   SDL_RenderSetClipRect(renderer_, nullptr);
-  clip_ = {-1, -1, -1, -1};
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
-  view_ = Letterbox(static_cast<float>(w), static_cast<float>(h));
-  if (view_.scale <= 0) return;
-  SDL_Rect screen = ToPixels(view_, {0, 0, kReferenceWidth, kReferenceHeight});
-  for (eng::SceneObject* root : world.Roots()) DrawTree(*root, 1.0f, {screen.x, screen.y, screen.w, screen.h});
+  PixelRect applied{-1, -1, -1, -1};
+  for (const Op& op : ops_) {
+    if (!(op.clip == applied)) {
+      SDL_Rect r{op.clip.x, op.clip.y, op.clip.w, op.clip.h};
+      SDL_RenderSetClipRect(renderer_, &r);
+      applied = op.clip;
+    }
+    SDL_FRect dst{op.dst[0], op.dst[1], op.dst[2], op.dst[3]};
+    if (!op.texture) {
+      SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(op.blend));
+      SDL_SetRenderDrawColor(renderer_, op.rgba[0], op.rgba[1], op.rgba[2], op.rgba[3]);
+      SDL_RenderFillRectF(renderer_, &dst);
+      continue;
+    }
+    SDL_SetTextureBlendMode(op.texture, static_cast<SDL_BlendMode>(op.blend));
+    SDL_SetTextureColorMod(op.texture, op.rgba[0], op.rgba[1], op.rgba[2]);
+    SDL_SetTextureAlphaMod(op.texture, op.rgba[3]);
+    SDL_Rect src{op.src[0], op.src[1], op.src[2], op.src[3]};
+    const SDL_Rect* from = op.src[2] < 0 ? nullptr : &src;
+    if (op.flip)
+      SDL_RenderCopyExF(renderer_, op.texture, from, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(op.flip));
+    else
+      SDL_RenderCopyF(renderer_, op.texture, from, &dst);
+  }
   SDL_RenderSetClipRect(renderer_, nullptr);
-  clip_ = {-1, -1, -1, -1};
+}
+
+void SceneRenderer::Draw(const eng::World& world, double now) { DrawIfChanged(world, now, true); }
+
+bool SceneRenderer::DrawIfChanged(const eng::World& world, double now, bool force) {
+  Collect(world, now);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (!force && drewOnce_ && ops_ == drawn_ && w == drawnWidth_ && h == drawnHeight_ &&
+      glyphs_.Generation() == drawnGeneration_)
+    return false;
+  Run();
+  ops_.swap(drawn_);
+  drewOnce_ = true;
+  drawnWidth_ = w;
+  drawnHeight_ = h;
+  drawnGeneration_ = glyphs_.Generation();
+  return true;
 }
 
 void SceneRenderer::DrawTree(eng::SceneObject& object, float alpha, PixelRect clip) {
@@ -95,7 +150,7 @@ void SceneRenderer::DrawTree(eng::SceneObject& object, float alpha, PixelRect cl
     if (!SDL_IntersectRect(&was, &own, &both)) return;
     clip = {both.x, both.y, both.w, both.h};
   }
-  UseClip(clip);
+  clip_ = clip;
   // Copies: laying a fitted label out may add a RectSize to its object.
   auto components = object.Components();
   for (const auto& c : components) {
@@ -110,7 +165,7 @@ void SceneRenderer::DrawTree(eng::SceneObject& object, float alpha, PixelRect cl
   auto children = object.Children();
   for (const auto& child : children) {
     DrawTree(*child, alpha, clip);
-    UseClip(clip);
+    clip_ = clip;
   }
 }
 
@@ -121,39 +176,46 @@ void SceneRenderer::DrawImage(eng::Image& image, float alpha) {
   if (r.w <= 0 || r.h <= 0) return;
   eng::Vec2 tl = view_.WorldToPixel({r.x - r.w / 2, r.y + r.h / 2});
   SDL_FRect dst{tl.x, tl.y, r.w * view_.scale, r.h * view_.scale};
+  if (!Visible(dst.x, dst.y, dst.w, dst.h)) return;
   const eng::Color& c = image.color;
   Uint8 a = Byte(c.a * alpha);
   if (a == 0) return;
+  Op op;
+  op.rgba[0] = Byte(c.r), op.rgba[1] = Byte(c.g), op.rgba[2] = Byte(c.b), op.rgba[3] = a;
+  op.blend = SDL_BLENDMODE_BLEND;
   if (image.sprite.empty()) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), a);
-    SDL_RenderFillRectF(renderer_, &dst);
+    op.dst[0] = dst.x, op.dst[1] = dst.y, op.dst[2] = dst.w, op.dst[3] = dst.h;
+    Add(op);
     return;
   }
   SDL_Texture* texture = Texture(image.sprite.path);
   if (!texture) return;
-  SDL_SetTextureColorMod(texture, Byte(c.r), Byte(c.g), Byte(c.b));
-  SDL_SetTextureAlphaMod(texture, a);
+  op.texture = texture;
   eng::Vec3 s = o.GetTransform().LossyScale();
   int flip = (s.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (s.y < 0 ? SDL_FLIP_VERTICAL : 0);
   int tw = 0, th = 0;
   if (image.border > 0 && !flip && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0) {
-    DrawNineSlice(texture, tw, th, image.border, dst, std::fabs(s.x) * view_.scale, std::fabs(s.y) * view_.scale);
+    DrawNineSlice(texture, tw, th, image.border, dst, std::fabs(s.x) * view_.scale, std::fabs(s.y) * view_.scale,
+                  op.rgba);
     return;
   }
-  if (flip)
-    SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-  else
-    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+  op.flip = flip;
+  op.dst[0] = dst.x, op.dst[1] = dst.y, op.dst[2] = dst.w, op.dst[3] = dst.h;
+  Add(op);
 }
 
 void SceneRenderer::DrawNineSlice(SDL_Texture* texture, int tw, int th, float border, const SDL_FRect& dst,
-                                  float pixelsPerUnitX, float pixelsPerUnitY) {
+                                  float pixelsPerUnitX, float pixelsPerUnitY, const unsigned char rgba[4]) {
+  Op op;
+  op.texture = texture;
+  op.blend = SDL_BLENDMODE_BLEND;
+  std::copy(rgba, rgba + 4, op.rgba);
   // Source edges in texture pixels, destination edges in window pixels; a
   // rectangle smaller than its two borders shrinks them alike.
   int b = std::min({static_cast<int>(std::lround(border)), tw / 2, th / 2});
   if (b <= 0) {
-    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    op.dst[0] = dst.x, op.dst[1] = dst.y, op.dst[2] = dst.w, op.dst[3] = dst.h;
+    Add(op);
     return;
   }
   float bx = std::min(b * pixelsPerUnitX, dst.w / 2), by = std::min(b * pixelsPerUnitY, dst.h / 2);
@@ -163,10 +225,12 @@ void SceneRenderer::DrawNineSlice(SDL_Texture* texture, int tw, int th, float bo
   float dy[4] = {std::round(dst.y), std::round(dst.y + by), std::round(dst.y + dst.h - by), std::round(dst.y + dst.h)};
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
-      SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
-      SDL_FRect to{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
-      if (src.w <= 0 || src.h <= 0 || to.w <= 0 || to.h <= 0) continue;
-      SDL_RenderCopyF(renderer_, texture, &src, &to);
+      int src[4] = {sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+      float to[4] = {dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+      if (src[2] <= 0 || src[3] <= 0 || to[2] <= 0 || to[3] <= 0) continue;
+      std::copy(src, src + 4, op.src);
+      std::copy(to, to + 4, op.dst);
+      Add(op);
     }
   }
 }
@@ -192,17 +256,36 @@ void SceneRenderer::DrawLabel(eng::Label& label, float alpha) {
   if (shadowAlpha > 0) {
     eng::Vec2 shifted{topLeft.x + label.shadowOffset.x * sx, topLeft.y + label.shadowOffset.y * sy};
     const eng::Color& c = label.shadowColor;
-    if (!DrawGlyphs(*layout, shifted, sx, sy, pixelSize, stretch, Byte(c.r), Byte(c.g), Byte(c.b), shadowAlpha)) return;
+    if (!DrawGlyphs(label, *layout, shifted, sx, sy, pixelSize, stretch, Byte(c.r), Byte(c.g), Byte(c.b), shadowAlpha))
+      return;
   }
-  DrawGlyphs(*layout, topLeft, sx, sy, pixelSize, stretch, Byte(label.color.r), Byte(label.color.g),
+  DrawGlyphs(label, *layout, topLeft, sx, sy, pixelSize, stretch, Byte(label.color.r), Byte(label.color.g),
              Byte(label.color.b), a);
 }
 
-bool SceneRenderer::DrawGlyphs(const eng::TextLayout& layout, eng::Vec2 topLeft, float sx, float sy, float pixelSize,
-                               float stretch, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+bool SceneRenderer::DrawGlyphs(const eng::Label& label, const eng::TextLayout& layout, eng::Vec2 topLeft, float sx,
+                               float sy, float pixelSize, float stretch, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+  Op op;
+  op.rgba[0] = r, op.rgba[1] = g, op.rgba[2] = b, op.rgba[3] = a;
+  op.blend = SDL_BLENDMODE_BLEND;
+  std::size_t count = 0;
   for (const auto& line : layout.lines) {
+    std::size_t left = std::min(line.glyphs.size(), kMaxLabelGlyphs - count);
+    if (left < line.glyphs.size()) {
+      std::size_t total = 0;
+      for (const auto& l : layout.lines) total += l.glyphs.size();
+      WarnOnce("label " + label.Object().Path() + " has " + std::to_string(total) +
+               " characters, too many to draw; it is cut to the first " + std::to_string(kMaxLabelGlyphs));
+    }
+    if (left == 0) break;
+    count += left;
     float baseline = topLeft.y - line.baseline * sy;
-    for (const auto& placed : line.glyphs) {
+    // A line out of the clip (a chat row scrolled away) costs no glyph; a
+    // glyph may reach past its line's box, never by a font size.
+    float lineY = view_.WorldToPixel({0, baseline}).y;
+    if (!Visible(static_cast<float>(clip_.x), lineY - 2 * pixelSize, 1, 4 * pixelSize)) continue;
+    for (std::size_t i = 0; i < left; ++i) {
+      const auto& placed = line.glyphs[i];
       if (placed.codePoint <= U' ') continue;
       const Glyph* glyph;
       try {
@@ -213,11 +296,12 @@ bool SceneRenderer::DrawGlyphs(const eng::TextLayout& layout, eng::Vec2 topLeft,
       }
       if (!glyph->texture) continue;
       eng::Vec2 pen = view_.WorldToPixel({topLeft.x + placed.x * sx, baseline});
-      SDL_FRect dst{std::round(pen.x) + glyph->left * stretch, std::round(pen.y) - static_cast<float>(glyph->top),
-                    glyph->width * stretch, static_cast<float>(glyph->height)};
-      SDL_SetTextureColorMod(glyph->texture, r, g, b);
-      SDL_SetTextureAlphaMod(glyph->texture, a);
-      SDL_RenderCopyF(renderer_, glyph->texture, nullptr, &dst);
+      op.texture = glyph->texture;
+      op.dst[0] = std::round(pen.x) + glyph->left * stretch;
+      op.dst[1] = std::round(pen.y) - static_cast<float>(glyph->top);
+      op.dst[2] = glyph->width * stretch;
+      op.dst[3] = static_cast<float>(glyph->height);
+      Add(op);
     }
   }
   return true;
@@ -239,16 +323,16 @@ void SceneRenderer::DrawBurst(eng::ParticleEffect& effect, float alpha) {
   float fade = 1 - t;
   auto blob = [&](float x, float y, float w, float h, float a, bool core) {
     eng::Vec2 p = view_.WorldToPixel({x, y});
-    SDL_FRect dst{p.x - w * view_.scale / 2, p.y - h * view_.scale / 2, w * view_.scale, h * view_.scale};
+    Op op;
+    op.texture = glow;
+    op.dst[0] = p.x - w * view_.scale / 2, op.dst[1] = p.y - h * view_.scale / 2;
+    op.dst[2] = w * view_.scale, op.dst[3] = h * view_.scale;
     // Coloured halos blend, so they show on a background of their own colour;
     // white cores add light on top.
-    SDL_SetTextureBlendMode(glow, core ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    if (core)
-      SDL_SetTextureColorMod(glow, 255, 255, 255);
-    else
-      SDL_SetTextureColorMod(glow, Byte(c.r), Byte(c.g), Byte(c.b));
-    SDL_SetTextureAlphaMod(glow, Byte(a * c.a * alpha));
-    SDL_RenderCopyF(renderer_, glow, nullptr, &dst);
+    op.blend = core ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    op.rgba[0] = core ? 255 : Byte(c.r), op.rgba[1] = core ? 255 : Byte(c.g), op.rgba[2] = core ? 255 : Byte(c.b);
+    op.rgba[3] = Byte(a * c.a * alpha);
+    Add(op);
   };
   // The glow swells over the rectangle and fades; the sparks fly out past its edges.
   float swell = 0.8f + 0.4f * t;
@@ -273,31 +357,20 @@ SDL_Texture* SceneRenderer::Texture(const std::string& spritePath) {
     WarnOnce("sprite " + spritePath + " is in no content root; it is not drawn");
   } else {
     // A PNG goes straight into its texture a strip at a time (the texture is
-    // then the only copy); anything else through SDL_image.
+    // then the only copy). The game ships PNGs only.
     std::string pngError;
-    bool created = false;
     PngSink sink{[&](int w, int h) {
                    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-                   created = texture != nullptr;
-                   return created;
+                   return texture != nullptr;
                  },
                  [&](int y, int count, const std::uint8_t* pixels, std::size_t pitch) {
                    SDL_Rect strip{0, y, 0, count};
                    SDL_QueryTexture(texture, nullptr, nullptr, &strip.w, nullptr);
                    SDL_UpdateTexture(texture, &strip, pixels, static_cast<int>(pitch));
                  }};
-    bool isPng = ReadPng(*file, sink, pngError);
-    if (!isPng && texture) {
+    if (!ReadPng(*file, sink, pngError) && texture) {
       SDL_DestroyTexture(texture);  // a file cut short: nothing half drawn
       texture = nullptr;
-    }
-    if (!isPng && !created && pngError == "not a PNG file") {
-      if (SDL_Surface* surface = IMG_Load(file->string().c_str())) {
-        texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        SDL_FreeSurface(surface);
-      } else {
-        pngError = IMG_GetError();
-      }
     }
     if (texture) {
       SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);

@@ -13,12 +13,19 @@
 //   ParticleEffect  while playing, a burst of sparks and a glow that fades
 //
 // A Button is drawn by its Image. Inactive objects, switched-off components
-// and whatever lies outside the reference screen are not drawn. Drawing
-// problems (a sprite that will not load) are logged once each and skipped.
+// and whatever lies outside the reference screen or its clip are not drawn
+// (a long chat costs only the rows in view). Drawing problems (a sprite that
+// will not load, a label too long to draw whole) are logged once each.
+//
+// A frame is first written down as a list of drawing operations, then run;
+// DrawIfChanged runs it only when it differs from the last one drawn, so a
+// still screen costs no drawing.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/scene/world.h"
 #include "frontend/glyphs.h"
@@ -49,26 +56,48 @@ class SceneRenderer {
   // Clears the output and draws the world as of game time `now` (seconds;
   // particle bursts are timed by it). Does not present.
   void Draw(const eng::World& world, double now);
+  // Draw, but only when the picture would differ from the last one drawn
+  // (or `force`: the output lost it). True when it drew.
+  bool DrawIfChanged(const eng::World& world, double now, bool force = false);
   // The view of the last Draw.
   const View& LastView() const { return view_; }
   // Lets go of every texture and glyph; the next Draw loads what it needs
   // again. Returns how many sprite textures and glyphs were let go.
   std::size_t DropCaches();
 
+  // A label longer than this many characters is drawn cut to it: a line no
+  // player could read must not cost the frame (or the memory) of a book.
+  static constexpr std::size_t kMaxLabelGlyphs = 4000;
+
  private:
   struct PixelRect {
     int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const PixelRect&) const = default;
   };
+  struct Op {
+    SDL_Texture* texture = nullptr;  // none: a filled rectangle
+    int src[4] = {0, 0, -1, -1};     // x, y, w, h; w < 0: the whole texture
+    float dst[4] = {0, 0, 0, 0};
+    unsigned char rgba[4] = {0, 0, 0, 0};
+    int blend = 0;  // SDL_BlendMode
+    int flip = 0;   // SDL_RendererFlip
+    PixelRect clip;
+    bool operator==(const Op&) const = default;
+  };
+  void Collect(const eng::World& world, double now);
+  void Run();
   void DrawTree(eng::SceneObject& object, float alpha, PixelRect clip);
   void DrawImage(eng::Image& image, float alpha);
   void DrawNineSlice(SDL_Texture* texture, int tw, int th, float border, const SDL_FRect& dst, float pixelsPerUnitX,
-                     float pixelsPerUnitY);
+                     float pixelsPerUnitY, const unsigned char rgba[4]);
   void DrawLabel(eng::Label& label, float alpha);
   // False when a glyph could not be made (warned once).
-  bool DrawGlyphs(const eng::TextLayout& layout, eng::Vec2 topLeft, float sx, float sy, float pixelSize, float stretch,
-                  unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+  bool DrawGlyphs(const eng::Label& label, const eng::TextLayout& layout, eng::Vec2 topLeft, float sx, float sy,
+                  float pixelSize, float stretch, unsigned char r, unsigned char g, unsigned char b, unsigned char a);
   void DrawBurst(eng::ParticleEffect& effect, float alpha);
-  void UseClip(const PixelRect& clip);
+  // Adds an operation unless it falls wholly outside the current clip.
+  void Add(const Op& op);
+  bool Visible(float x, float y, float w, float h) const;
   SDL_Texture* Texture(const std::string& spritePath);
   SDL_Texture* GlowTexture();
   void WarnOnce(const std::string& text);
@@ -77,7 +106,11 @@ class SceneRenderer {
   GlyphCache glyphs_;
   View view_;
   double now_ = 0;
-  PixelRect clip_{-1, -1, -1, -1};                // the one set on the renderer
+  PixelRect clip_;               // where the operations being written may draw
+  std::vector<Op> ops_, drawn_;  // this frame's; the last ones run
+  bool drewOnce_ = false;
+  int drawnWidth_ = -1, drawnHeight_ = -1;        // the output size they were run on
+  std::uint64_t drawnGeneration_ = 0;             // of the glyph cache they were run with
   std::map<std::string, SDL_Texture*> textures_;  // by sprite path; null when it failed to load
   SDL_Texture* glow_ = nullptr;
   std::set<std::string> warned_;

@@ -136,13 +136,28 @@ eng::Vec2 Window::Size() const {
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+void Window::Handle(const SDL_Event& e, eng::Engine& engine) {
+  if (e.type == SDL_WINDOWEVENT &&
+      (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+       e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED))
+    exposed_ = true;
+  eng::Vec2 size = Size();  // a resize may be among the events
+  events_.Handle(e, engine, size.x, size.y);
+}
+
 void Window::PumpEvents(eng::Engine& engine) {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    eng::Vec2 size = Size();  // a resize may be among the events
-    events_.Handle(e, engine, size.x, size.y);
+  while (SDL_PollEvent(&e)) Handle(e, engine);
+}
+
+void Window::WaitEvents(eng::Engine& engine, std::uint64_t deadline) {
+  SDL_Event e;
+  for (std::uint64_t now = SDL_GetTicks64(); now < deadline && !engine.QuitRequested(); now = SDL_GetTicks64()) {
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(deadline - now))) Handle(e, engine);
   }
 }
+
+bool Window::TakeExposed() { return std::exchange(exposed_, false); }
 
 void Window::Present() { SDL_RenderPresent(renderer_); }
 

@@ -62,13 +62,21 @@ class Window {
   eng::Vec2 Size() const;
   // Hands every pending SDL event to the translator.
   void PumpEvents(eng::Engine& engine);
+  // Sleeps until `deadline` (SDL_GetTicks64 milliseconds), handing each event
+  // that comes meanwhile to the translator.
+  void WaitEvents(eng::Engine& engine, std::uint64_t deadline);
+  // True once after the window's contents were lost (shown again, uncovered,
+  // resized): the next frame must be drawn even if nothing in it changed.
+  bool TakeExposed();
   void Present();
 
  private:
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool vsync_ = false;
+  bool exposed_ = true;
   EventTranslator events_;
+  void Handle(const SDL_Event& e, eng::Engine& engine);
 };
 
 }  // namespace front
