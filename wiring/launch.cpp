@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/base/log.h"
 #include "engine/ui/text_layout.h"
@@ -215,15 +216,27 @@ int RunHeadless(const AppOptions& options, const std::optional<std::string>& scr
 }
 
 #if LIECHAT_WINDOW
-// SDL_mixer on the default device; without one the game plays on silently.
-AudioBackend WindowAudio(eng::AudioItems items) {
+// SDL_mixer on the default device, opened once the first frame is shown
+// (OpenWindowAudio): the window does not wait for the device. Without one the
+// game plays on silently.
+AudioBackend WindowAudio(eng::AudioItems items, eng::SdlAudio*& sdlOut) {
   try {
-    auto sdl = std::make_unique<eng::SdlAudio>(items);
+    auto sdl = std::make_unique<eng::SdlAudio>(items, eng::SdlAudio::Deferred{});
     eng::SdlAudio* raw = sdl.get();
+    sdlOut = raw;
     return {std::move(sdl), [raw](float dt) { raw->Advance(dt); }};
   } catch (const std::exception& e) {
     eng::Log::Info(std::string("audio: ") + e.what() + "; playing without sound");
     return SilentAudioBackend(std::move(items));
+  }
+}
+
+void OpenWindowAudio(eng::SdlAudio* sdl) {
+  if (!sdl) return;
+  try {
+    sdl->OpenDevice();
+  } catch (const std::exception& e) {
+    eng::Log::Info(std::string("audio: ") + e.what() + "; playing without sound");
   }
 }
 
@@ -237,7 +250,8 @@ int RunWindowed(const AppOptions& options, Launcher launcher) {
     }
   }
   front::Window window({});
-  GameApp app(options, WindowAudio);
+  eng::SdlAudio* sdlAudio = nullptr;
+  GameApp app(options, [&sdlAudio](eng::AudioItems items) { return WindowAudio(std::move(items), sdlAudio); });
   RunningGame running(app.Engine());
   // A played session can be written down too, to turn it into a scenario test.
   std::optional<scenario::Transcript> transcript;
@@ -253,9 +267,10 @@ int RunWindowed(const AppOptions& options, Launcher launcher) {
     eng::Log::Info("low memory: let go of " + std::to_string(renderer.DropCaches()) + " textures and glyphs");
   });
   eng::Engine& engine = app.Engine();
+  // A frame that looks as the last one did is not drawn again: a still
+  // screen (a chat waiting for its reply, the level select) costs no drawing.
   engine.AddStageHook(eng::Stage::Render, [&](float) {
-    renderer.Draw(engine.GetWorld(), engine.Now());
-    window.Present();
+    if (renderer.DrawIfChanged(engine.GetWorld(), engine.Now(), window.TakeExposed())) window.Present();
   });
   eng::Log::Info("liechat: seed " + std::to_string(app.Seed()));
   app.Start();
@@ -265,10 +280,16 @@ int RunWindowed(const AppOptions& options, Launcher launcher) {
     window.PumpEvents(engine);
     if (engine.QuitRequested()) break;
     app.RunFrame(dt);
-    // Not every vsync blocks (virtual displays): never run faster than ~60 fps.
+    if (engine.FrameCount() == 1) {
+      eng::Log::Info("window: first frame shown");
+      OpenWindowAudio(std::exchange(sdlAudio, nullptr));
+      frameStart = SDL_GetTicks64();  // game time does not count the device's opening
+    }
+    // Frames keep their pace whether drawn or not (not every vsync blocks,
+    // and a frame not drawn does not present): never faster than ~60 fps.
     Uint64 now = SDL_GetTicks64();
     if (now - frameStart < kFrameMillis) {
-      SDL_Delay(static_cast<Uint32>(kFrameMillis - (now - frameStart)));
+      window.WaitEvents(engine, frameStart + kFrameMillis);
       now = SDL_GetTicks64();
     }
     dt = std::min(kMaxFrameSeconds, static_cast<float>(now - frameStart) / 1000.0f);

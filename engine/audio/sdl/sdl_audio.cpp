@@ -64,8 +64,19 @@ void PauseChannel(int channel) {
 
 }  // namespace
 
-SdlAudio::SdlAudio(AudioItems items) : items_(std::move(items)) {
+// A throw from OpenDevice runs the destructor, which lets another one open.
+SdlAudio::SdlAudio(AudioItems items) : SdlAudio(std::move(items), Deferred{}) { OpenDevice(); }
+
+SdlAudio::SdlAudio(AudioItems items, Deferred) : items_(std::move(items)) {
   if (g_open) throw std::logic_error("an SdlAudio is open already: close it before opening another");
+  g_open = true;
+  categories_.reserve(items_.categories.size());
+  for (const auto& [name, volume] : items_.categories) categories_.emplace_back(name, volume);
+}
+
+void SdlAudio::OpenDevice() {
+  if (device_ != Device::Waiting) return;
+  device_ = Device::Failed;  // until it has worked
   QuietAlsa quiet;
   Mix();  // loads SDL_mixer, or says why it cannot
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
@@ -78,7 +89,7 @@ SdlAudio::SdlAudio(AudioItems items) : items_(std::move(items)) {
     if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     throw std::runtime_error("cannot open an audio device: " + why);
   }
-  g_open = true;
+  device_ = Device::Open;
   int frequency = 0, channels = 0;
   Uint16 format = 0;
   if (Mix().QuerySpec(&frequency, &format, &channels) != 0) {
@@ -87,17 +98,17 @@ SdlAudio::SdlAudio(AudioItems items) : items_(std::move(items)) {
   }
   Mix().AllocateChannels(kChannels);
   Mix().ReserveChannels(1);  // kMusicChannel: sounds never take it
-  categories_.reserve(items_.categories.size());
-  for (const auto& [name, volume] : items_.categories) categories_.emplace_back(name, volume);
 }
 
 SdlAudio::~SdlAudio() {
-  Mix().HaltChannel(-1);
-  for (auto& v : voices_) Forget(v);
-  for (auto& [id, chunk] : clips_)
-    if (chunk) Mix().FreeChunk(chunk);
-  Mix().CloseAudio();
-  if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device_ == Device::Open) {
+    Mix().HaltChannel(-1);
+    for (auto& v : voices_) Forget(v);
+    for (auto& [id, chunk] : clips_)
+      if (chunk) Mix().FreeChunk(chunk);
+    Mix().CloseAudio();
+    if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
   g_open = false;
 }
 
@@ -142,6 +153,7 @@ void SdlAudio::SyncPauses() {
 }
 
 bool SdlAudio::Launch(Voice& voice) {
+  if (device_ != Device::Open) return false;
   const AudioItem* item = items_.Find(voice.state.id);
   Mix_Chunk* clip = item ? Clip(*item) : nullptr;
   if (!clip) return false;
@@ -198,7 +210,7 @@ bool SdlAudio::Start(std::string_view id, Transform* parent, float volume, float
   }
   voices_.push_back(std::move(voice));
   Voice& added = voices_.back();
-  if (added.delay <= 0 && !Launch(added)) {
+  if (added.delay <= 0 && device_ != Device::Waiting && !Launch(added)) {
     Forget(added);
     voices_.pop_back();
   }
@@ -311,7 +323,7 @@ void SdlAudio::Advance(float dt) {
   for (Voice& v : voices_) {
     if (v.stopping || v.state.channel >= 0 || WantsPause(v)) continue;
     v.delay -= dt;
-    if (v.delay <= 0 && !Launch(v)) v.stopping = true;
+    if (v.delay <= 0 && device_ != Device::Waiting && !Launch(v)) v.stopping = true;
   }
   ForgetFinished();
 }

@@ -33,6 +33,14 @@ class SdlAudio : public AudioToolkit {
   // nobody has). Throws std::runtime_error with SDL's reason when it fails,
   // std::logic_error when another SdlAudio is open.
   explicit SdlAudio(AudioItems items);
+  // Without the device yet: opening one takes a tenth of a second or more,
+  // which a window must not wait for before its first frame. Until
+  // OpenDevice, what is played waits as a delayed instance does.
+  struct Deferred {};
+  SdlAudio(AudioItems items, Deferred);
+  // Opens the device; the waiting instances start at the next Advance.
+  // Throws as the constructor; the toolkit then plays nothing from now on.
+  void OpenDevice();
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -102,6 +110,7 @@ class SdlAudio : public AudioToolkit {
   int frameBytes_ = 4;                                    // bytes of one sample frame on the device
   int bytesPerSecond_ = 176400;
   bool ownsSubsystem_ = false;
+  enum class Device { Waiting, Open, Failed } device_ = Device::Waiting;
   bool allPaused_ = false;
   bool musicPaused_ = false;
   std::set<std::string, std::less<>> pausedCategories_;

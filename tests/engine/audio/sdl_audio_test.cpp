@@ -270,5 +270,46 @@ TEST(SdlAudioDevice, OnlyOneOpensAtATimeAndAMissingDeviceIsAnError) {
   EXPECT_NO_THROW(SdlAudio again(AudioItems::Load())) << "the failed one left nothing open";
 }
 
+// A window opens the device after its first frame: what the game played
+// before then waits, and starts once the device is there.
+TEST(SdlAudioDevice, PlaysWaitForADeviceOpenedLater) {
+  fronttest::UseHeadlessSdl();
+  Resources::SetBuiltinRoot(LIECHAT_FRONTEND_FIXTURES);
+  SdlAudio audio(AudioItems::Load(), SdlAudio::Deferred{});
+  audio.PlayMusic("theme", nullptr, 1, 0, 0);
+  audio.PlaySound("tone", nullptr, 1, 0, 0);
+  audio.Advance(0.5f);
+  EXPECT_EQ(audio.MusicId(), "theme");
+  EXPECT_EQ(audio.CountPlaying("tone"), 1);
+  for (const auto& i : audio.Instances()) EXPECT_EQ(i.channel, -1) << i.id << " has no device to play on yet";
+  audio.OpenDevice();
+  audio.Advance(0.016f);
+  ASSERT_EQ(audio.Instances().size(), 2u);
+  for (const auto& i : audio.Instances()) {
+    ASSERT_GE(i.channel, 0) << i.id;
+    EXPECT_TRUE(Mix_Playing(i.channel)) << i.id;
+  }
+  EXPECT_EQ(audio.Instances()[0].channel, SdlAudio::kMusicChannel);
+}
+
+// Without a device nothing waits for ever: a run without sound holds no voices.
+TEST(SdlAudioDevice, AFailedLateOpenDropsWhatWaitedAndPlaysNothing) {
+  fronttest::UseHeadlessSdl();
+  Resources::SetBuiltinRoot(LIECHAT_FRONTEND_FIXTURES);
+  std::string driver = getenv("SDL_AUDIODRIVER");
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  {
+    SdlAudio audio(AudioItems::Load(), SdlAudio::Deferred{});
+    audio.PlaySound("tone", nullptr, 1, 0, 0);
+    EXPECT_THROW(audio.OpenDevice(), std::runtime_error);
+    audio.Advance(0.016f);
+    EXPECT_TRUE(audio.Instances().empty());
+    audio.PlaySound("tone", nullptr, 1, 0, 0);
+    EXPECT_TRUE(audio.Instances().empty());
+  }
+  setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+  EXPECT_NO_THROW(SdlAudio again(AudioItems::Load())) << "the failed one left nothing open";
+}
+
 }  // namespace
 }  // namespace eng
