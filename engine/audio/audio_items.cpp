@@ -114,4 +114,29 @@ std::optional<float> WavLength(std::string_view b) {
   return std::nullopt;
 }
 
+std::optional<float> OggVorbisLength(std::string_view b) {
+  constexpr std::size_t kPageHeader = 27;
+  auto page = [&](std::size_t at) {
+    return at + kPageHeader <= b.size() && b.substr(at, 4) == "OggS" && b[at + 4] == 0;
+  };
+  if (!page(0)) return std::nullopt;
+  std::size_t packet = kPageHeader + static_cast<unsigned char>(b[26]);
+  if (packet + 16 > b.size() || b.substr(packet, 7) != std::string_view("\x01vorbis", 7)) return std::nullopt;
+  std::uint32_t rate = U32(b, packet + 12);
+  if (rate == 0) return std::nullopt;
+  // The last page that ends a packet holds the count of samples so far.
+  for (std::size_t at = b.rfind("OggS"); at != std::string_view::npos && at > 0; at = b.rfind("OggS", at - 1)) {
+    if (!page(at)) continue;
+    std::uint64_t granule = U32(b, at + 6) | (static_cast<std::uint64_t>(U32(b, at + 10)) << 32);
+    if (granule == ~std::uint64_t{0}) continue;
+    return static_cast<float>(static_cast<double>(granule) / rate);
+  }
+  return std::nullopt;
+}
+
+std::optional<float> ClipLength(std::string_view bytes) {
+  if (auto wav = WavLength(bytes)) return wav;
+  return OggVorbisLength(bytes);
+}
+
 }  // namespace eng

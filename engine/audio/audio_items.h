@@ -44,5 +44,10 @@ struct AudioItems {
 // Length in seconds of a PCM WAV file's data, or nothing when the bytes are
 // not a WAV file this reader understands.
 std::optional<float> WavLength(std::string_view bytes);
+// Length in seconds of an Ogg Vorbis file (its last page's sample count at
+// the rate of its first header), or nothing when it is not one.
+std::optional<float> OggVorbisLength(std::string_view bytes);
+// Either of the two: the clips the game ships.
+std::optional<float> ClipLength(std::string_view bytes);
 
 }  // namespace eng

@@ -50,7 +50,7 @@ float SilentAudio::ClipLength(const AudioItem& item) {
   auto it = clipLengths_.find(item.id);
   if (it != clipLengths_.end()) return it->second;
   float length = 0;
-  if (auto bytes = Resources::LoadText(item.file)) length = WavLength(*bytes).value_or(0.0f);
+  if (auto bytes = Resources::LoadText(item.file)) length = eng::ClipLength(*bytes).value_or(0.0f);
   clipLengths_.emplace(item.id, length);
   return length;
 }

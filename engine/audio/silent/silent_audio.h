@@ -4,7 +4,7 @@
 // paused) and reports plays to observers. Fades act at once.
 //
 // Sounds end by time: Advance(dt) moves playing instances through their clips,
-// whose lengths are read from the WAV headers of the items' files; an item
+// whose lengths are read from the items' files (WAV or Ogg Vorbis); an item
 // whose file cannot be read counts as zero long, so it ends at the next
 // Advance. Whoever runs the frames calls Advance (the headless app does it
 // once per frame).

@@ -321,6 +321,53 @@ TEST(WavLength, ReadsTheDataLengthOfPcmFiles) {
   }
 }
 
+// An Ogg page: capture pattern, version 0, header type, granule, serial,
+// sequence, checksum (unchecked here), segment table, body.
+std::string OggPage(std::uint64_t granule, const std::string& body) {
+  std::string p = "OggS";
+  p += '\0';
+  p += '\0';
+  for (int i = 0; i < 8; ++i) p += static_cast<char>(granule >> (8 * i));
+  p += std::string(12, '\0');
+  p += static_cast<char>(1);
+  p += static_cast<char>(body.size());
+  return p + body;
+}
+
+std::string VorbisId(std::uint32_t rate) {
+  std::string h = std::string("\x01", 1) + "vorbis" + std::string(4, '\0') + '\1';
+  for (int i = 0; i < 4; ++i) h += static_cast<char>(rate >> (8 * i));
+  return h + std::string(15, '\0');
+}
+
+TEST(OggVorbisLength, ReadsTheLastPagesSampleCount) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<float> length;
+  };
+  const std::string id = OggPage(0, VorbisId(44100));
+  const Case cases[] = {
+      {"two seconds", id + OggPage(1000, "x") + OggPage(88200, "y"), 2.0f},
+      {"last page ends no packet", id + OggPage(22050, "x") + OggPage(~std::uint64_t{0}, "y"), 0.5f},
+      {"header only", id, std::nullopt},
+      {"not vorbis", OggPage(0, std::string("\x7f") + "FLAC" + std::string(20, '\0')) + OggPage(100, "x"),
+       std::nullopt},
+      {"zero rate", OggPage(0, VorbisId(0)) + OggPage(100, "x"), std::nullopt},
+      {"a WAV", Wav(800, 8000), std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto got = eng::OggVorbisLength(c.bytes);
+    ASSERT_EQ(got.has_value(), c.length.has_value()) << c.name;
+    if (got) {
+      EXPECT_FLOAT_EQ(*got, *c.length) << c.name;
+    }
+  }
+  EXPECT_FLOAT_EQ(eng::ClipLength(Wav(4000, 8000)).value_or(0), 0.5f);
+  EXPECT_FLOAT_EQ(eng::ClipLength(id + OggPage(44100, "x")).value_or(0), 1.0f);
+}
+
 TEST(AudioToolkit, TheCurrentToolkitMustBeSet) {
   ASSERT_EQ(eng::CurrentAudioToolkit(), nullptr);
   EXPECT_THROW(eng::Audio(), std::logic_error);

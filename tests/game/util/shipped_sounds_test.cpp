@@ -54,8 +54,8 @@ TEST_F(ShippedSounds, EveryGameIdHasAClipOfItsCategory) {
     ASSERT_TRUE(path) << item->file << " is not in the content root";
     auto bytes = eng::ReadWholeFile(*path);
     ASSERT_TRUE(bytes) << *path;
-    auto length = eng::WavLength(*bytes);
-    ASSERT_TRUE(length) << *path << " is not a WAV file the player reads";
+    auto length = eng::ClipLength(*bytes);
+    ASSERT_TRUE(length) << *path << " is not a WAV or Ogg Vorbis file the player reads";
     EXPECT_GT(*length, 0.0f) << *path;
   }
 }
