@@ -1,7 +1,6 @@
 #include "frontend/capture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <memory>
 #include <stdexcept>
@@ -63,16 +62,22 @@ void SavePng(const Picture& picture, const std::filesystem::path& file) {
 }
 
 Picture LoadPng(const std::filesystem::path& file) {
-  SurfacePtr loaded(IMG_Load(file.string().c_str()));
-  if (!loaded) throw std::runtime_error("cannot read the picture " + file.string() + ": " + IMG_GetError());
-  SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-  if (!rgba) throw std::runtime_error("cannot convert the picture " + file.string() + ": " + SDL_GetError());
-  Picture picture{rgba->w, rgba->h, std::vector<std::uint8_t>(static_cast<std::size_t>(rgba->w) * rgba->h * 4)};
-  for (int y = 0; y < rgba->h; ++y) {
-    const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-    std::copy(row, row + static_cast<std::ptrdiff_t>(rgba->w) * 4,
-              picture.rgba.begin() + static_cast<std::ptrdiff_t>(y) * rgba->w * 4);
-  }
+  Picture picture;
+  std::string error;
+  PngSink sink{[&](int w, int h) {
+                 picture.width = w;
+                 picture.height = h;
+                 picture.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+                 return true;
+               },
+               [&](int y, int count, const std::uint8_t* pixels, std::size_t pitch) {
+                 auto row = static_cast<std::size_t>(picture.width) * 4;
+                 for (int i = 0; i < count; ++i) {
+                   const std::uint8_t* from = pixels + static_cast<std::size_t>(i) * pitch;
+                   std::copy(from, from + row, picture.rgba.data() + static_cast<std::size_t>(y + i) * row);
+                 }
+               }};
+  if (!ReadPng(file, sink, error)) throw std::runtime_error("cannot read the picture " + file.string() + ": " + error);
   return picture;
 }
 
