@@ -9,7 +9,14 @@
 
 #include "data/PlayerData.h"
 #include "engine/ui/text_layout.h"
+#include "engine/ui/widgets.h"
 #include "wiring/game_app.h"
+
+#if LIECHAT_WINDOW
+#include <SDL.h>
+
+#include "frontend/renderer.h"
+#endif
 
 namespace {
 
@@ -40,5 +47,50 @@ void GameFrame(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(GameFrame)->Arg(1)->Arg(5);
+
+#if LIECHAT_WINDOW
+// One drawn frame of a chat of N rows scrolled to its end, offscreen (SDL's
+// software renderer on a 720x1280 surface): a bubble and a wrapped line a
+// row, in a clipped view that holds seven. Rows out of view cost nothing to
+// draw, so 99 rows cost about what a full view of 7 does (3 fill less of it).
+void DrawChatRows(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  eng::Engine engine;
+  auto& world = engine.GetWorld();
+  auto& canvas = world.CreateObject("Canvas");
+  canvas.AddComponent<eng::RectSize>().size = {720, 1280};
+  auto& view = world.CreateObject("View", &canvas.GetTransform());
+  view.AddComponent<eng::RectSize>().size = {720, 1000};
+  view.AddComponent<eng::ClipRect>();
+  auto& content = world.CreateObject("Content", &view.GetTransform());
+  constexpr float kRow = 140;
+  // Scrolled so that the last row sits at the bottom of the view.
+  content.GetTransform().SetLocalPosition({0, (rows - 1) * kRow - 430, 0});
+  for (int i = 0; i < rows; ++i) {
+    auto& row = world.CreateObject("Row" + std::to_string(i), &content.GetTransform());
+    row.GetTransform().SetLocalPosition({0, -i * kRow, 0});
+    row.AddComponent<eng::RectSize>().size = {560, 120};
+    row.AddComponent<eng::Image>().color = {0.9f, 0.95f, 1, 1};
+    auto& text = world.CreateObject("Text", &row.GetTransform());
+    text.AddComponent<eng::RectSize>().size = {520, 100};
+    auto& label = text.AddComponent<eng::Label>();
+    label.text = "五分钟前还一口没吃，这会儿就吃饱了？外卖都送不了这么快。跟妈还来这套。";
+    label.fontSize = 28;
+    label.wrapWidth = 500;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  {
+    front::SceneRenderer scene(renderer);
+    for (auto _ : state) {
+      scene.Draw(world, 0);
+      SDL_RenderFlush(renderer);
+    }
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(DrawChatRows)->Arg(3)->Arg(7)->Arg(99);
+#endif
 
 }  // namespace

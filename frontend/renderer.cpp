@@ -63,10 +63,35 @@ bool SceneRenderer::Visible(float x, float y, float w, float h) const {
   return x + w >= clip_.x - 1 && x <= clip_.x + clip_.w + 1 && y + h >= clip_.y - 1 && y <= clip_.y + clip_.h + 1;
 }
 
+// One axis of CutToClip: the destination span [d, d + dl) and the texels
+// [s, s + sl) it shows, cut to [c0, c1).
+static void CutSpan(float& d, float& dl, int& s, int& sl, float c0, float c1) {
+  float v0 = std::max(d, c0), v1 = std::min(d + dl, c1);
+  if (v0 <= d && v1 >= d + dl) return;
+  float texelsPerPixel = static_cast<float>(sl) / dl;
+  int t0 = std::clamp(static_cast<int>(std::floor(static_cast<float>(s) + (v0 - d) * texelsPerPixel)), s, s + sl - 1);
+  int t1 = std::clamp(static_cast<int>(std::ceil(static_cast<float>(s) + (v1 - d) * texelsPerPixel)), t0 + 1, s + sl);
+  d = v0;
+  dl = v1 - v0;
+  s = t0;
+  sl = t1 - t0;
+}
+
 void SceneRenderer::Add(const Op& op) {
   if (op.dst[2] <= 0 || op.dst[3] <= 0 || !Visible(op.dst[0], op.dst[1], op.dst[2], op.dst[3])) return;
   ops_.push_back(op);
-  ops_.back().clip = clip_;
+  Op& added = ops_.back();
+  added.clip = clip_;
+  // A picture stretched far past its clip (the bubble of a book-long line)
+  // is cut to it first: SDL's software renderer would make a scaled copy of
+  // the whole. Only such pictures: the cut samples a little differently at
+  // its edges, where nothing of them shows.
+  if (!added.texture || added.flip || (added.dst[2] <= 2.0f * clip_.w && added.dst[3] <= 2.0f * clip_.h)) return;
+  if (added.src[2] < 0 && SDL_QueryTexture(added.texture, nullptr, nullptr, &added.src[2], &added.src[3]) != 0) return;
+  CutSpan(added.dst[0], added.dst[2], added.src[0], added.src[2], static_cast<float>(clip_.x - 1),
+          static_cast<float>(clip_.x + clip_.w + 1));
+  CutSpan(added.dst[1], added.dst[3], added.src[1], added.src[3], static_cast<float>(clip_.y - 1),
+          static_cast<float>(clip_.y + clip_.h + 1));
 }
 
 void SceneRenderer::Collect(const eng::World& world, double now) {
