@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <unordered_set>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "engine/base/files.h"
+#include "engine/base/json_members.h"
 
 namespace host {
 namespace {
@@ -40,6 +42,12 @@ bool IsInt(std::string_view s) {
 
 std::string Shorten(std::string_view s) {
   return s.size() > 60 ? std::string(s.substr(0, 60)) + "..." : std::string(s);
+}
+
+// nlohmann's message carries its own "[json.exception.parse_error.101] " prefix.
+std::string LibraryMessage(std::string why) {
+  if (auto cut = why.find("] "); cut != std::string::npos) why = why.substr(cut + 2);
+  return why;
 }
 
 }  // namespace
@@ -80,22 +88,31 @@ std::string HostSettings::Set(std::string_view name, std::string_view argument, 
 
 void ReadSettingsText(HostSettings& settings, std::string_view text, const std::string& fileName,
                       const ErrorSink& error) {
-  nlohmann::ordered_json json;
-  try {
-    json = nlohmann::ordered_json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    std::string why = e.what();
-    // nlohmann's message carries its own "[json.exception.parse_error.101] " prefix.
-    if (auto cut = why.find("] "); cut != std::string::npos) why = why.substr(cut + 2);
-    error(fmt::format("{}: not JSON ({}); using the default host settings", fileName, why));
+  // Members as written, in time linear in the file (a document tree would
+  // take quadratic time to keep them in order).
+  std::string why;
+  auto members = eng::json::ObjectMembers(text, why);
+  if (!members) {
+    if (why.starts_with("not an object but "))
+      error(fmt::format("{}: expected one JSON object of settings, found {}; using the default host settings", fileName,
+                        why.substr(18)));
+    else
+      error(fmt::format("{}: not JSON ({}); using the default host settings", fileName, LibraryMessage(why)));
     return;
   }
-  if (!json.is_object()) {
-    error(fmt::format("{}: expected one JSON object of settings, found {}; using the default host settings", fileName,
-                      json.type_name()));
-    return;
-  }
-  for (const auto& [key, value] : json.items()) {
+  // A file of thousands of bad members is told in a few lines, not thousands.
+  constexpr std::size_t kMaxLines = 20;
+  std::size_t problems = 0;
+  auto report = [&](const std::string& line) {
+    if (++problems <= kMaxLines) error(line);
+  };
+  std::unordered_set<std::string_view> seen;
+  for (const auto& [key, raw] : *members) {
+    if (!seen.insert(key).second)
+      report(fmt::format("{}: {} is given more than once; the last one counts", fileName, Shorten(key)));
+    nlohmann::json value = nlohmann::json(nlohmann::json::value_t::discarded);
+    auto kind = eng::json::KindOf(raw);
+    if (kind != eng::json::Kind::Object && kind != eng::json::Kind::Array) value = nlohmann::json::parse(raw);
     std::string argument;
     if (value.is_string())
       argument = value.get<std::string>();
@@ -104,28 +121,27 @@ void ReadSettingsText(HostSettings& settings, std::string_view text, const std::
     else if (value.is_number_integer())
       argument = value.dump();
     else {
-      error(fmt::format("{}: {} is {}, not text, true/false or a whole number; ignored", fileName, key,
-                        value.type_name()));
+      report(fmt::format("{}: {} is {}, not text, true/false or a whole number; ignored", fileName, Shorten(key),
+                         eng::json::KindName(kind)));
       continue;
     }
     std::string line = settings.Set(key, argument, fileName);
-    if (!line.empty()) error(line);
+    if (!line.empty()) report(line);
   }
+  if (problems > kMaxLines)
+    error(fmt::format("{}: and {} more problems like these; ignored", fileName, problems - kMaxLines));
 }
 
 HostSettings LoadHostSettings(const std::filesystem::path& dataDir, const std::vector<std::string>& options,
                               const ErrorSink& error) {
   HostSettings settings;
   std::filesystem::path file = dataDir / kSettingsFileName;
-  std::error_code ec;
-  if (std::filesystem::exists(file, ec)) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in)
-      error(fmt::format("{}: cannot be read; using the default host settings", file.string()));
+  if (eng::files::Exists(file)) {
+    std::string why;
+    if (auto text = eng::files::ReadBytes(file, why))
+      ReadSettingsText(settings, *text, file.string(), error);
     else
-      ReadSettingsText(settings, text.str(), file.string(), error);
+      error(fmt::format("{}; using the default host settings", why));
   }
   for (const auto& option : options) {
     auto eq = option.find('=');

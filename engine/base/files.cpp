@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <stdexcept>
 #include <system_error>
 
@@ -69,6 +70,15 @@ fs::path MoveAside(const fs::path& path, const std::string& tag) {
   for (int n = 2; Exists(to); ++n) to = base + "-" + std::to_string(n);
   fs::rename(path, to);
   return to;
+}
+
+std::string LocalStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
 }
 
 namespace {

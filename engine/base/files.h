@@ -24,6 +24,8 @@ void CreateFolders(const std::filesystem::path& folder);
 void RemoveFile(const std::filesystem::path& path);
 // Renames `path` to `path.tag` (or `path.tag-2`, `-3`... when taken); returns the new path.
 std::filesystem::path MoveAside(const std::filesystem::path& path, const std::string& tag);
+// The local time as a file's tag takes it: "20261225-084200".
+std::string LocalStamp();
 
 // Entries directly in `folder`, in the order the file system lists them.
 std::vector<std::filesystem::path> Folders(const std::filesystem::path& folder);

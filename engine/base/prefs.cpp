@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/atomic_file.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "engine/base/resources.h"
 
@@ -48,15 +49,23 @@ void Prefs::Open(const std::filesystem::path& file) {
   s.entries = nlohmann::json::object();
   auto text = ReadWholeFile(file);
   if (!text) return;
+  std::string why;
   try {
     auto parsed = nlohmann::json::parse(*text);
-    if (parsed.is_object())
+    if (parsed.is_object()) {
       s.entries = std::move(parsed);
-    else
-      Log::Error("preferences file " + file.string() + " is not an object; starting empty");
+      return;
+    }
+    why = std::string("is not an object but ") + parsed.type_name();
   } catch (const std::exception& e) {
-    Log::Error("preferences file " + file.string() +
-               " is unreadable; starting empty: " + LogText::Cut(e.what(), LogText::kMaxErrorBytes));
+    why = "is unreadable: " + LogText::Cut(e.what(), LogText::kMaxErrorBytes);
+  }
+  Log::Error("preferences file " + file.string() + " " + why + "; starting empty");
+  // The next change would replace it: what it held is kept beside it first.
+  try {
+    Log::Warning("preferences file kept as " + files::MoveAside(file, "bad-" + files::LocalStamp()).string());
+  } catch (const std::exception& e) {
+    Log::Error("preferences file " + file.string() + " cannot be kept aside: " + e.what());
   }
 }
 

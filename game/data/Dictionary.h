@@ -1,11 +1,12 @@
 #pragma once
-// A small map that keeps its entries in the order they were added, so that a
-// saved record lists its milestones in the order the player reached them.
-// Meant for the record's few dozen entries: lookups are linear.
-#include <algorithm>
+// A map that keeps its entries in the order they were added, so that a saved
+// record lists its milestones in the order the player reached them. Lookups go
+// through a hash index: a hand-made record of a hundred thousand entries loads
+// as fast as it is read.
 #include <cstddef>
 #include <initializer_list>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,10 @@ class Dictionary {
 
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
-  void clear() { entries_.clear(); }
+  void clear() {
+    entries_.clear();
+    index_.clear();
+  }
 
   iterator begin() { return entries_.begin(); }
   iterator end() { return entries_.end(); }
@@ -31,10 +35,12 @@ class Dictionary {
   const_iterator end() const { return entries_.end(); }
 
   iterator find(const K& key) {
-    return std::find_if(entries_.begin(), entries_.end(), [&](const value_type& e) { return e.first == key; });
+    auto it = index_.find(key);
+    return it == index_.end() ? end() : begin() + static_cast<std::ptrdiff_t>(it->second);
   }
   const_iterator find(const K& key) const {
-    return std::find_if(entries_.begin(), entries_.end(), [&](const value_type& e) { return e.first == key; });
+    auto it = index_.find(key);
+    return it == index_.end() ? end() : begin() + static_cast<std::ptrdiff_t>(it->second);
   }
   bool contains(const K& key) const { return find(key) != end(); }
   bool ContainsKey(const K& key) const { return contains(key); }
@@ -44,6 +50,7 @@ class Dictionary {
   V& operator[](const K& key) {
     auto it = find(key);
     if (it != end()) return it->second;
+    index_.emplace(key, entries_.size());
     entries_.emplace_back(key, V{});
     return entries_.back().second;
   }
@@ -60,17 +67,24 @@ class Dictionary {
   // Adding a key that is already there is a programming error.
   void Add(const K& key, const V& value) {
     if (contains(key)) throw std::invalid_argument("Dictionary: the key is already present");
+    index_.emplace(key, entries_.size());
     entries_.emplace_back(key, value);
   }
   std::size_t erase(const K& key) {
     auto it = find(key);
     if (it == end()) return 0;
+    std::size_t at = static_cast<std::size_t>(it - begin());
     entries_.erase(it);
+    index_.erase(key);
+    for (auto& [k, i] : index_)
+      if (i > at) --i;
     return 1;
   }
 
-  friend bool operator==(const Dictionary&, const Dictionary&) = default;
+  friend bool operator==(const Dictionary& a, const Dictionary& b) { return a.entries_ == b.entries_; }
 
  private:
+  // Keys are changed only through the members above, which keep the index in step.
   std::vector<value_type> entries_;
+  std::unordered_map<K, std::size_t> index_;  // key -> its place in entries_
 };

@@ -4,6 +4,8 @@
 // set here.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/Dictionary.h"
 
@@ -24,6 +26,10 @@ class PlayerDataParam {
   bool _isFirstPlayGameAndLoadWinPanel = true;
   bool _isFirstPlayGameAndLoadFailPanel = true;
   bool _isFirstPlayGameAndLoadResultPanel = true;
+  // Members of the file this version does not know (a newer version's, a hand
+  // edit's): name and compact JSON value, in file order. Saved after the
+  // fields, unchanged, so that an older game never destroys what a newer one stored.
+  std::vector<std::pair<std::string, std::string>> otherMembers;
 
   friend bool operator==(const PlayerDataParam&, const PlayerDataParam&) = default;
 };

@@ -79,7 +79,7 @@ TEST(HostSettingsFile, NoFileNoMessages) {
 }
 
 struct FileCase {
-  const char* text;
+  std::string text;
   const char* inError;
   std::size_t messagesKept;
 };
@@ -101,10 +101,41 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, BadFile,
     ::testing::Values(FileCase{"{\"SetAdChannel\": 4,", "not JSON", 0}, FileCase{"", "not JSON", 0},
                       FileCase{"[\"SetAdChannel\", 4]", "expected one JSON object", 0},
-                      FileCase{"{\"SetAdChannel\": [4], \"SetIsShowMoreGame\": true}", "SetAdChannel is array", 1},
-                      FileCase{"{\"SetAdChannel\": 4.5}", "SetAdChannel is number", 0},
-                      FileCase{"{\"Bogus\": true, \"SetAdChannel\": \"3\"}", "unknown host setting \"Bogus\"", 1}),
+                      FileCase{"{\"SetAdChannel\": [4], \"SetIsShowMoreGame\": true}", "SetAdChannel is a list", 1},
+                      FileCase{"{\"SetAdChannel\": 4.5}", "SetAdChannel is a number", 0},
+                      FileCase{"{\"Bogus\": true, \"SetAdChannel\": \"3\"}", "unknown host setting \"Bogus\"", 1},
+                      FileCase{"{\"SetAdChannel\": 3, \"SetAdChannel\": 2}", "SetAdChannel is given more than once", 1},
+                      FileCase{"{\"SetAdChannel\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+                               "SetAdChannel is a list", 0}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A folder where the file should be is named as one, not as text that is not JSON.
+TEST(HostSettingsFile, AFolderInItsPlaceIsNamedAsSuch) {
+  auto dir = std::filesystem::temp_directory_path() / ("liechat-host-settings-dir-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / kSettingsFileName);
+  std::vector<std::string> errors;
+  HostSettings s = LoadHostSettings(dir, {}, [&](const std::string& l) { errors.push_back(l); });
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("host-settings.json: Is a directory; using the default host settings"), std::string::npos)
+      << errors[0];
+  EXPECT_TRUE(s.messages.empty());
+}
+
+// Sixty thousand members that cannot be used are told in a few lines, and
+// the one usable member among them still counts.
+TEST(HostSettingsFile, ManyBadMembersAreToldInAFewLines) {
+  std::string text = "{";
+  for (int i = 0; i < 60000; ++i) text += "\"Bogus" + std::to_string(i) + "\":true,";
+  text += "\"SetAdChannel\":3}";
+  HostSettings s;
+  std::vector<std::string> errors;
+  ReadSettingsText(s, text, "host-settings.json", [&](const std::string& l) { errors.push_back(l); });
+  ASSERT_EQ(errors.size(), 21u);
+  EXPECT_NE(errors[0].find("unknown host setting \"Bogus0\""), std::string::npos) << errors[0];
+  EXPECT_EQ(errors.back(), "host-settings.json: and 59980 more problems like these; ignored");
+  EXPECT_EQ(s.messages, (std::vector<std::pair<std::string, std::string>>{{"SetAdChannel", "3"}}));
+}
 
 }  // namespace
 }  // namespace host

@@ -5,6 +5,8 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,13 +70,23 @@ TEST_F(PrefsTest, ValuesBeyondTheirKindGiveTheFallback) {
   EXPECT_EQ(eng::Prefs::GetFloat("x"), 3.4e38f);
 }
 
-TEST_F(PrefsTest, AFileThatIsNoObjectStartsEmptyWithAnError) {
+// A damaged file is not lost to the next change: it is moved aside, named in a warning.
+TEST_F(PrefsTest, AFileThatIsNoObjectStartsEmptyAndIsKeptAside) {
   for (const char* text : {"[1,2]", "{\"k\":", "\xff"}) {
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
     Write(text);
     eng::LogCapture log;
     eng::Prefs::Open(file);
     EXPECT_FALSE(eng::Prefs::HasKey("k")) << text;
     EXPECT_EQ(log.Count(eng::LogLevel::Error), 1) << text;
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().starts_with("prefs.json.bad-")) kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u) << text;
+    EXPECT_TRUE(log.Contains(eng::LogLevel::Warning, "preferences file kept as " + kept[0].string())) << text;
+    eng::Prefs::SetInt("k", 1);
+    std::ifstream in(kept[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
   }
 }
 

@@ -130,8 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                       r._isFirstPlayGameAndStart = r._isFirstPlayGameAndLoadChatPanel =
                           r._isFirstPlayGameAndLoadWinPanel = r._isFirstPlayGameAndLoadFailPanel = false;
                     }},
-        PartialCase{"UnknownMembersIgnored", "{\"_level\":4,\"_level2\":8,\"extra\":{\"deep\":[1,2,{}]},\"coin\":99}\n",
-                    [](PlayerDataParam& r) { r._level = 4; }},
         PartialCase{"MapsAddTheirEntries",
                     "{\"TimeEventDict\":{\"Time3m\":\"Time3m\"},\"LevelStartOnceDict\":{\"2\":2,\"30\":30}}",
                     [](PlayerDataParam& r) {
@@ -291,6 +289,129 @@ INSTANTIATE_TEST_SUITE_P(
                    {"_isA", "Coin", "_SaveLevel"},
                    [](PlayerDataParam& r) { r._level = 7; }}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// Members this version does not know (a newer version's, a hand edit's
+// misspelling) are named once and written back unchanged on every save, after
+// the record's own, in file order, in the compact form.
+TEST_F(PlayerDataTest, UnknownMembersAreKeptAndSavedBackUnchanged) {
+  WriteBytes(File(),
+             "{\"_Level\":7,\"_level\":4,\"extra\": {\"deep\" : [1, 2.50, {}], \"t\":\"a b\\u00e9\"},"
+             "\"Coin\":3,\"\\u6c34\":null}\n");
+  eng::LogCapture log;
+  {
+    PlayerData data;
+    EXPECT_EQ(data.CurLevel(), 4);
+    EXPECT_EQ(data.CurCoin(), 3);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Info);
+    EXPECT_EQ(log.Lines()[0].text,
+              "PlayerData: 3 members this version does not know are kept and saved as they are: _Level; extra; 水");
+    EXPECT_TRUE(KeptFiles().empty());
+    data.SetCurLevel(5);
+    data.SavePlayerData();
+  }
+  const std::string saved = ReadBytes(File());
+  EXPECT_TRUE(saved.starts_with("{\"_isA\":true,\"_level\":5,\"Coin\":3,")) << saved;
+  EXPECT_TRUE(
+      saved.ends_with("\"_isFirstPlayGameAndLoadResultPanel\":true,\"_Level\":7,"
+                      "\"extra\":{\"deep\":[1,2.50,{}],\"t\":\"a b\\u00e9\"},\"水\":null}\n"))
+      << saved;
+  PlayerData again;  // and once more: what was kept stays
+  again.SavePlayerData();
+  EXPECT_EQ(ReadBytes(File()), saved);
+}
+
+struct CorrectedCase {
+  const char* what;
+  const char* file;
+  const char* warning;
+  void (*expect)(PlayerDataParam&);
+};
+
+class CorrectedValueTest : public PlayerDataTest, public ::testing::WithParamInterface<CorrectedCase> {};
+
+// A level below 1 would leave the chat panel with no level to show, and
+// negative hearts would never pay for a challenge: each reads as the least
+// sound value, with a warning naming the member.
+TEST_P(CorrectedValueTest, ReadsAsTheLeastSoundValueWithAWarning) {
+  const CorrectedCase& c = GetParam();
+  WriteBytes(File(), c.file);
+  eng::LogCapture log;
+  PlayerData data;
+  PlayerDataParam expected;
+  c.expect(expected);
+  EXPECT_EQ(data.playerData, expected);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning)) << c.what;
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CorrectedValueTest,
+                         ::testing::Values(CorrectedCase{"LevelZero", "{\"_level\":0,\"Coin\":4}",
+                                                         "PlayerData: _level is 0, below 1; it reads as 1",
+                                                         [](PlayerDataParam& r) { r.Coin = 4; }},
+                                           CorrectedCase{"LevelNegative", "{\"_level\":-2147483648}",
+                                                         "PlayerData: _level is -2147483648, below 1; it reads as 1",
+                                                         [](PlayerDataParam&) {}},
+                                           CorrectedCase{"ParkedLevelZero",
+                                                         "{\"_TurnLevel\":true,\"_level\":3,\"_SaveLevel\":0}",
+                                                         "PlayerData: _SaveLevel is 0, below 1; it reads as 1",
+                                                         [](PlayerDataParam& r) {
+                                                           r._TurnLevel = true;
+                                                           r._level = 3;
+                                                         }},
+                                           CorrectedCase{"HeartsNegative", "{\"_level\":6,\"Coin\":-20}",
+                                                         "PlayerData: Coin is -20, below 0; it reads as 0",
+                                                         [](PlayerDataParam& r) { r._level = 6; }}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A name written twice: the last value counts, as JSON readers take it, the
+// warning names it, and the file as it was is copied aside first.
+TEST_F(PlayerDataTest, ADuplicateNameIsNamedAndTheLastOneCounts) {
+  const std::string file =
+      "{\"_level\":3,\"Coin\":8,\"_level\":9,\"_level\":12,\"x\":1,\"x\":2,"
+      "\"TimeEventDict\":{\"Time1m\":\"Time1m\",\"Time1m\":\"Time1m\"},\"LevelStartOnceDict\":{\"4\":4,\"04\":4}}";
+  WriteBytes(File(), file);
+  eng::LogCapture log;
+  PlayerData data;
+  EXPECT_EQ(data.CurLevel(), 12);
+  EXPECT_EQ(data.CurCoin(), 8);
+  EXPECT_EQ(data.playerData.otherMembers, (std::vector<std::pair<std::string, std::string>>{{"x", "2"}}));
+  EXPECT_EQ(data.playerData.TimeEventDict.size(), 1u);
+  EXPECT_EQ(data.playerData.LevelStartOnceDict.size(), 1u);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                           "PlayerData: written more than once, the last one counts: _level; x; TimeEventDict entry "
+                           "\"Time1m\"; LevelStartOnceDict entry \"04\""));
+  auto kept = KeptFiles();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ReadBytes(kept[0]), file);
+}
+
+// A record of a hundred thousand members, in the record's maps or beside them,
+// reads whole and saves back whole.
+TEST_F(PlayerDataTest, ARecordOfManyMembersReadsAndSavesWhole) {
+  constexpr int kMany = 100000;
+  std::string file = "{\"_level\":2,\"TimeEventDict\":{";
+  for (int i = 0; i < kMany; ++i)
+    file += (i ? ",\"t" : "\"t") + std::to_string(i) + "\":\"t" + std::to_string(i) + "\"";
+  file += "},\"LevelStartOnceDict\":{";
+  for (int i = 0; i < kMany; ++i) file += (i ? ",\"" : "\"") + std::to_string(i) + "\":" + std::to_string(i);
+  file += "}";
+  for (int i = 0; i < kMany; ++i) file += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+  file += "}";
+  WriteBytes(File(), file);
+  PlayerData data;
+  EXPECT_EQ(data.CurLevel(), 2);
+  ASSERT_EQ(data.playerData.TimeEventDict.size(), static_cast<std::size_t>(kMany));
+  EXPECT_EQ(data.playerData.TimeEventDict.at("t99999"), "t99999");
+  EXPECT_EQ(data.playerData.LevelStartOnceDict.at(54321), 54321);
+  ASSERT_EQ(data.playerData.otherMembers.size(), static_cast<std::size_t>(kMany));
+  EXPECT_EQ(data.playerData.otherMembers.back(), (std::pair<std::string, std::string>{"k99999", "99999"}));
+  data.SavePlayerData();
+  PlayerData again;
+  EXPECT_EQ(again.playerData, data.playerData);
+}
 
 // A hand-edited value as long as the file is quoted by its start only.
 TEST_F(PlayerDataTest, AnUnreadValueIsQuotedShort) {
