@@ -17,6 +17,12 @@ std::string_view Trim(std::string_view s) {
 
 const char* BoolText(bool v) { return v ? "True" : "False"; }
 
+// A host's mistake is named, so that it is found where it was made; what it
+// would have set stays as it was.
+void Refused(std::string_view message, std::string_view text, const char* wants) {
+  eng::Log::Warning(std::string(message) + ": \"" + LogText::Cut(text) + "\" is not " + wants + "; nothing changes");
+}
+
 }  // namespace
 
 std::optional<bool> PlatformSetting::ParseBool(std::string_view text) {
@@ -68,14 +74,14 @@ void PlatformSetting::AboutInfo() { java::HostActivity().Call("OnAboutInfo"); }
 
 void PlatformSetting::SetAllAdsEnable(std::string_view text) {
   auto v = ParseBool(text);
-  if (!v) return;
+  if (!v) return Refused("SetAllAdsEnable", text, "true or false");
   BuildSetting::Instance().adEnable = *v;
   eng::Log::Info(std::string("SetAllAdsEnable: ") + BoolText(*v));
 }
 
 void PlatformSetting::SetAdsDefaultEnable(std::string_view text) {
   auto v = ParseBool(text);
-  if (!v) return;
+  if (!v) return Refused("SetAdsDefaultEnable", text, "true or false");
   BuildSetting::Instance().adDefaultEnable = *v;
   eng::Log::Info(std::string("SetAdsDefaultEnable: ") + BoolText(*v));
 }
@@ -83,7 +89,7 @@ void PlatformSetting::SetAdsDefaultEnable(std::string_view text) {
 void PlatformSetting::SetIsShowMoreGame(std::string_view text) {
   eng::Log::Info("SetIsShowMoreGame:" + LogText::Cut(text));
   auto v = ParseBool(text);
-  if (!v) return;
+  if (!v) return Refused("SetIsShowMoreGame", text, "true or false");
   BuildSetting::Instance().showMoreGame = *v;
   BuildSetting::Instance().EventChange();
 }
@@ -91,7 +97,7 @@ void PlatformSetting::SetIsShowMoreGame(std::string_view text) {
 void PlatformSetting::IsShowCompanyInfo(std::string_view text) {
   eng::Log::Info("IsShowCompanyInfo:" + LogText::Cut(text));
   auto v = ParseBool(text);
-  if (!v) return;
+  if (!v) return Refused("IsShowCompanyInfo", text, "true or false");
   BuildSetting::Instance().showCompanyInfo = *v;
   BuildSetting::Instance().EventChange();
 }
@@ -99,25 +105,30 @@ void PlatformSetting::IsShowCompanyInfo(std::string_view text) {
 void PlatformSetting::IsShowOrvelToast(std::string_view text) {
   eng::Log::Info("isOrvelShowToast:" + LogText::Cut(text));
   auto v = ParseBool(text);
-  if (!v) return;
+  if (!v) return Refused("IsShowOrvelToast", text, "true or false");
   BuildSetting::Instance().isOrvelShowToast = *v;
 }
 
 void PlatformSetting::SetAdChannel(std::string_view text) {
   eng::Log::Info("SetAdChannel:" + LogText::Cut(text));
   auto v = ParseInt(text);
-  if (!v) return;
+  if (!v) return Refused("SetAdChannel", text, "a 32-bit whole number");
   BuildSetting::Instance().adChannel = static_cast<AdChannelsType>(*v);
+  // Taken as it is: the ad plan has no column for it, so no spot shows an ad.
+  if (*v < 1 || *v > 4)
+    eng::Log::Warning(
+        "SetAdChannel: " + std::to_string(*v) +
+        " names no channel (1 VIVO, 2 OPPO, 3 DOUYIN, 4 XIAOMI); no spot shows an ad until another is set");
 }
 
 void PlatformSetting::SetExchangeCodeState(std::string_view text) {
   auto v = ParseBool(text);
-  if (!v) return;
+  if (!v) return Refused("SetExchangeCodeState", text, "true or false");
   eng::Log::Info(std::string("ExchangeCodeState: ") + BoolText(*v));
 }
 
 void PlatformSetting::SetCompanyInfoState(std::string_view text) {
   auto v = ParseBool(text);
-  if (!v) return;
+  if (!v) return Refused("SetCompanyInfoState", text, "true or false");
   eng::Log::Info(std::string("SetCompanyInfoState: ") + BoolText(*v));
 }
