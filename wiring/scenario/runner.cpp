@@ -119,7 +119,11 @@ void Runner::Execute(const Command& c) {
   } else if (c.name == "click") {
     const std::string& path = c.args[0];
     auto refusal = eng::ui::WhyClickIgnored(path);
-    if (refusal == eng::ui::ClickRefusal::None) {
+    // The tap's finger lifts in this frame, and one frame holds one press of
+    // the primary pointer: the click would be taken for the tap's release.
+    std::string why = releasePending_ ? "the tap before it is released in this frame; put a frame between them"
+                                      : std::string(eng::ui::ClickRefusalText(refusal));
+    if (refusal == eng::ui::ClickRefusal::None && !releasePending_) {
       eng::Vec2 at = eng::ui::ClickPoint(*eng::ui::FindByPath(path));
       transcript_.WriteWithNextFrame("input", "click " + path);
       FlushRelease();
@@ -128,8 +132,7 @@ void Runner::Execute(const Command& c) {
     } else {
       // The transcript line keeps its fixed form; why it was ignored is for the reader of the run.
       transcript_.WriteWithNextFrame("input", "click " + path + " ignored");
-      std::cerr << "liechat: scenario line " << c.line << ": click " << path << " ignored ("
-                << eng::ui::ClickRefusalText(refusal) << ")\n";
+      std::cerr << "liechat: scenario line " << c.line << ": click " << path << " ignored (" << why << ")\n";
     }
     Frame(step_);
   } else if (c.name == "key") {
