@@ -103,7 +103,7 @@ int CmdDecompile(const std::string& chat, const std::string& dir, bool force, st
 }
 
 int CmdLint(const std::string& chat, const std::optional<std::string>& spritesArg, std::ostream& out) {
-  ChatAsset asset = LoadAsset(chat, false);  // lint reads the shape of the levels, not their words
+  ChatAsset asset = LoadAsset(chat, true);  // the shape of the levels, and the length of each line
   std::string spritePath;
   bool shipped = false;
   std::optional<SpriteLists> sprites = SpritesFor(chat, spritesArg, spritePath, shipped);

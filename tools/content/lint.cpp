@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "tools/content/utf8.h"
+
 namespace content {
 
 int LintReport::Errors() const {
@@ -137,6 +139,16 @@ LintReport Lint(const ChatAsset& asset, const std::optional<SpriteLists>& sprite
     auto level = levelOf(line.Id);
     warn(level, level ? std::optional<int>(line.Id % 100) : std::nullopt, "end-texts",
          fmt::format("record {} is a reply; its EndTitle and EndText are never shown", line.Id));
+  }
+
+  // Lines too long for a bubble, each Id once.
+  for (const ChatLine& line : asset.lines) {
+    if (!firstOfId(line) || line.Chat.size() <= kMaxLineChars) continue;  // bytes >= characters
+    std::size_t chars = utf8::Length(line.Chat);
+    if (chars <= kMaxLineChars) continue;
+    auto level = levelOf(line.Id);
+    error(level, level ? std::optional<int>(line.Id % 100) : std::nullopt, "line-length",
+          fmt::format("record {} has {} characters; a bubble shows at most {}", line.Id, chars, kMaxLineChars));
   }
 
   // Records the game never shows.

@@ -1,6 +1,7 @@
 // Content rules the game's chat walk relies on, checked on a compiled asset.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,8 +18,13 @@ struct LintReport {
   int Warnings() const;
 };
 
+// The longest chat line a bubble shows, in characters: about fourteen lines
+// of a bubble's width, more than a player reads at a glance (the longest
+// shipped line has 80). A longer one is an error (rule: line-length).
+inline constexpr std::size_t kMaxLineChars = 200;
+
 // Without sprite lists the IconList and RecallList range checks are skipped
-// (and a note says so).
+// (and a note says so). Texts left out of the asset are not measured.
 LintReport Lint(const ChatAsset& asset, const std::optional<SpriteLists>& sprites);
 
 }  // namespace content

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "test_util.h"
@@ -104,6 +105,25 @@ TEST(Lint, OptionPastStep99IsOutOfRange) {
   EXPECT_NE(std::find(m.begin(), m.end(), "level 1 step 99: option at step 100 is beyond step 99 (rule: step-range)"),
             m.end())
       << ::testing::PrintToString(m);
+}
+
+// A line longer than a bubble shows is an error naming its record; the limit
+// counts characters, not bytes (a Chinese character is three).
+TEST(Lint, ALineTooLongForABubbleIsAnError) {
+  ChatAsset a = test::LoadFixture("lint/clean.json");
+  ASSERT_FALSE(a.lines.empty());
+  std::string han;
+  for (std::size_t i = 0; i < kMaxLineChars; ++i) han += "话";
+  a.lines[0].Chat = han;  // at the limit: fine
+  EXPECT_TRUE(Lint(a, Sprites()).issues.empty()) << ::testing::PrintToString(Messages(Lint(a, Sprites())));
+  a.lines[0].Chat = han + "!";
+  LintReport r = Lint(a, Sprites());
+  EXPECT_EQ(r.Errors(), 1);
+  const ChatLine& first = a.lines[0];
+  EXPECT_EQ(Messages(r),
+            (std::vector<std::string>{fmt::format(
+                "level {} step {}: record {} has {} characters; a bubble shows at most {} (rule: line-length)",
+                first.Id / 100, first.Id % 100, first.Id, kMaxLineChars + 1, kMaxLineChars)}));
 }
 
 TEST(Lint, NoHeadersAtAllIsAnError) {
