@@ -57,13 +57,15 @@ class DesktopHost : public java::Backend {
   void RunOnUiThread(const java::Object& activity, const java::Runnable& task) override;
   java::Object HostActivity() override;
 
+  // A short message over the game, as a phone's toast (logged as the host's).
+  void Toast(const std::string& text, float seconds);
+
  private:
   void ShowAd(const std::vector<java::Value>& args);
   void CloseAd(const std::vector<java::Value>& args);
   void UserClosed(const std::string& kind);
   void VideoEnded(FakeAd& ad);
   void ExitGame();
-  void Toast(const std::string& text, float seconds);
   void Report(const std::string& method, const std::string& kind, const std::string& spot);
   void Message(const std::string& object, const std::string& message);
 

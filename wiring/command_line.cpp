@@ -33,7 +33,12 @@ const std::vector<Option>& Options() {
       {"--content", "DIR", "add a content overlay folder (repeatable)", false,
        [](CommandLine& c, Seen&, const std::string& v) { c.options.overlays.emplace_back(v); }},
       {"--data-dir", "DIR", "the folder of the save file and preferences (default $XDG_DATA_HOME/liechat)", false,
-       [](CommandLine& c, Seen&, const std::string& v) { c.options.dataDir = v; }},
+       [](CommandLine& c, Seen&, const std::string& v) {
+         // An empty folder name would quietly mean the default: the player's real save.
+         if (v.empty())
+           throw UsageError("--data-dir \"\" names no folder; give a folder, or leave the option out for the default");
+         c.options.dataDir = v;
+       }},
       {"--headless", nullptr, "no window, no audio device, virtual clock, recording host (unless --host)", false,
        [](CommandLine& c, Seen&, const std::string&) { c.options.headless = true; }},
       {"--script", "FILE", "drive the game from a scenario file (- = stdin); implies --headless", false,
@@ -141,6 +146,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, Launcher laun
     throw UsageError("--host-set is for the desktop host; add --host desktop");
   if (o.host != "jni" && seen.jvm)
     throw UsageError("--jvm-classpath, --jvm-option and --jvm-activity go with --host jni");
+  if (o.host == "jni" && launcher == Launcher::Executable && o.jvm.activity.empty())
+    throw UsageError(
+        "--host jni needs --jvm-activity CLASS.FIELD, the static field that holds the host activity (without it "
+        "the back key and the ads have no one to ask)");
   if (o.window && !seen.script) throw UsageError("--window draws a scenario run; give it a --script");
   if (o.script) o.headless = true;
   if (c.screenshot && !o.headless) throw UsageError("--screenshot draws a headless run's scene; give it a --script");

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "chat/LevelConfigData.h"
+#include "engine/base/files.h"
 #include "engine/base/platform.h"
 #include "engine/base/prefs.h"
 #include "engine/base/random.h"
@@ -16,6 +17,9 @@
 #include "wiring/game_components.h"
 
 namespace {
+
+// "Progress could not be saved; the game will try again."
+constexpr const char* kSaveFailedToast = "进度未能保存，稍后会再试";
 
 // The recording host, alone or under the desktop host (which stands on it):
 // it sees every call and takes the scenario's host commands; its proxy calls
@@ -105,9 +109,14 @@ GameApp::GameApp(const AppOptions& options, const AudioFactory& audio) {
   previousAudio_ = eng::SetAudioToolkit(audio_.toolkit.get());
   engine_ = std::make_unique<eng::Engine>();
   eng::ui::Install(*engine_);
+  saveObserver_ = eng::files::AddSaveFailureObserver([this](const std::string&) {
+    // Once a run: the game goes on, and each later save tries again.
+    if (++saveFailures_ == 1 && desktop_) desktop_->Toast(kSaveFailedToast, 3.5f);
+  });
 }
 
 GameApp::~GameApp() {
+  eng::files::RemoveSaveFailureObserver(saveObserver_);
   engine_.reset();
   desktop_.reset();
   eng::SetAudioToolkit(previousAudio_);

@@ -71,6 +71,9 @@ class GameApp {
   // run plays through another one.
   eng::SilentAudio& Audio();
   std::uint64_t Seed() const { return seed_; }
+  // Saves of the record or the preferences that failed so far. The first one
+  // is also told to the player, by the desktop host's toast.
+  int SaveFailures() const { return saveFailures_; }
   const std::filesystem::path& DataDir() const { return dataDir_; }
 
   // Loads the start scene; the desktop host then pushes its settings.
@@ -84,6 +87,8 @@ class GameApp {
   std::unique_ptr<java::RecordingBackend> host_;  // null with a JVM host
   std::unique_ptr<host::DesktopHost> desktop_;    // stands on host_
   std::vector<std::string> hostErrors_;           // logged at Start, when the run's log is attached
+  int saveFailures_ = 0;
+  int saveObserver_ = 0;
   std::unique_ptr<HostControl> control_;
   AudioBackend audio_;
   java::Backend* previousHost_ = nullptr;

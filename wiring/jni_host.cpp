@@ -10,6 +10,7 @@
 #include "engine/java/jni/jni_text.h"
 #include "engine/java/jni/jvm.h"
 #include "engine/java/observed_backend.h"
+#include "wiring/command_line.h"
 
 namespace {
 
@@ -66,18 +67,25 @@ class JniHost : public HostControl {
     vm.classPath.push_back(BridgeJar());
     for (const auto& entry : options.classPath) vm.classPath.push_back(entry);
     vm.options = options.options;
+    auto dot = options.activity.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == options.activity.size())
+      throw UsageError("--jvm-activity takes CLASS.FIELD (e.g. com.example.Main.activity), not \"" + options.activity +
+                       "\"");
     JavaVM* jvm = java::StartJvm(vm);
     try {
-      if (options.activity.empty()) {
-        backend_ = std::make_unique<java::JniBackend>(jvm);
-      } else {
-        auto dot = options.activity.rfind('.');
-        if (dot == std::string::npos || dot == 0 || dot + 1 == options.activity.size())
-          throw std::runtime_error("--jvm-activity takes CLASS.FIELD (e.g. com.example.Main.activity), not " +
-                                   options.activity);
-        activityClass_ = options.activity.substr(0, dot);
+      activityClass_ = options.activity.substr(0, dot);
+      try {
         backend_ = std::make_unique<java::JniBackend>(jvm, activityClass_, options.activity.substr(dot + 1));
+      } catch (const java::Exception& e) {
+        throw UsageError("--jvm-activity " + options.activity + ": " + e.what());
       }
+      // What the field holds must be an activity the game can call: else the
+      // back key would find no exit screen, and the player no way out.
+      java::Value missing = backend_->CallStatic(
+          "liechat.bridge.HostActivityCheck", "missing",
+          {java::Value(activityClass_), java::Value(options.activity.substr(dot + 1))}, java::Type::String);
+      if (!missing.As<std::string>().empty())
+        throw UsageError("--jvm-activity " + options.activity + ": " + missing.As<std::string>());
     } catch (...) {
       java::EndJvm();
       throw;
@@ -110,8 +118,7 @@ class JniHost : public HostControl {
   // The scenario's commands are not calls of the game: they bypass the observers.
   void Drive(const std::string& method, const std::vector<java::Value>& args) {
     if (activityClass_.empty())
-      throw std::runtime_error(
-          "the JVM host takes scenario commands through its activity's class; give --jvm-activity");
+      throw std::runtime_error("the JVM host takes scenario commands through its activity's class; it has none");
     backend_->CallStatic(activityClass_, method, args, java::Type::Void);
   }
 

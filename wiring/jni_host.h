@@ -15,7 +15,7 @@
 struct JniHostOptions {
   std::vector<std::string> classPath;  // --jvm-classpath, split at ':'
   std::vector<std::string> options;    // --jvm-option=OPT, in order
-  std::string activity;                // --jvm-activity CLASS.FIELD; empty: no activity
+  std::string activity;                // --jvm-activity CLASS.FIELD (required when the run makes the VM)
   // An app's VM (JavaVM*), when an app runs the game: used as it is, never
   // made or ended, with its activity (a jobject); the fields above are unused.
   void* vm = nullptr;
@@ -25,6 +25,7 @@ struct JniHostOptions {
 // Whether this build has the JNI host (a JDK was found when it was built).
 bool HasJniHost();
 // Throws std::runtime_error naming what is missing: the game's Java side, a
-// class path entry, the VM library, the activity's class or field, or the
-// whole JNI host in a build without it.
+// class path entry, the VM library, or the whole JNI host in a build without
+// it; UsageError (command_line.h) when --jvm-activity names no field that holds a
+// host activity the game can call.
 std::unique_ptr<HostControl> MakeJniHost(const JniHostOptions& options);

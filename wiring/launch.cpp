@@ -1,6 +1,7 @@
 #include "wiring/launch.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,18 +35,41 @@ namespace {
 
 // SIGTERM, SIGINT and SIGHUP end a run as quitting does, in every mode: the
 // game's quit hooks run (the record is saved) at the start of the next frame,
-// or when the run ends first, and the process then ends by that signal.
+// or when the run ends first, and the process then ends by that signal. A run
+// stuck inside a frame (a host call that never returns) ends by the signal all
+// the same after a grace period, unsaved, as it does at a second signal.
 volatile std::sig_atomic_t g_stopSignal = 0;
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr unsigned kGraceSeconds = 5;
+
+// Only async-signal-safe calls in here: signal, raise, alarm.
+void EndByStopSignal(int) {
+  std::signal(g_stopSignal, SIG_DFL);
+  std::raise(g_stopSignal);
+}
+
+void OnStopSignal(int signo) {
+  if (g_stopSignal) {
+    std::signal(signo, SIG_DFL);
+    std::raise(signo);
+    return;
+  }
+  g_stopSignal = signo;
+  alarm(kGraceSeconds);
+}
 
 // An app that runs the game keeps its process's signals: there it does nothing.
 class QuitOnSignals {
  public:
   QuitOnSignals(eng::Engine& engine, Launcher launcher) : engine_(engine) {
     if (launcher != Launcher::Executable) return;
+    struct sigaction grace {};
+    grace.sa_handler = EndByStopSignal;
+    sigemptyset(&grace.sa_mask);
+    sigaction(SIGALRM, &grace, nullptr);
     for (int s : kStopSignals) {
       struct sigaction action {};
-      action.sa_handler = [](int signo) { g_stopSignal = signo; };
+      action.sa_handler = OnStopSignal;
       sigemptyset(&action.sa_mask);
       sigaction(s, &action, nullptr);
     }
@@ -72,6 +96,32 @@ class QuitOnSignals {
   eng::Engine& engine_;
   int hook_ = 0;
 };
+
+// A transcript that cannot take more (a full disk, /dev/full) ends the run as
+// quitting does, at the next frame: what follows would be lost.
+class StopWhenTranscriptFails {
+ public:
+  StopWhenTranscriptFails(eng::Engine& engine, std::ostream& out) : engine_(engine) {
+    hook_ = engine_.AddStageHook(eng::Stage::HostMessages, [this, &out](float) {
+      if (!out && !engine_.QuitRequested()) engine_.Quit();
+    });
+  }
+  ~StopWhenTranscriptFails() { engine_.RemoveStageHook(hook_); }
+  StopWhenTranscriptFails(const StopWhenTranscriptFails&) = delete;
+  StopWhenTranscriptFails& operator=(const StopWhenTranscriptFails&) = delete;
+
+ private:
+  eng::Engine& engine_;
+  int hook_ = 0;
+};
+
+// Whether the whole transcript reached its file; if not, says so once.
+bool TranscriptWritten(std::ostream& out, const std::string& name) {
+  out.flush();
+  if (out) return true;
+  std::cerr << "liechat: cannot write the transcript to " << name << "; the run was stopped there\n";
+  return false;
+}
 
 // The run that an app's Java threads reach (pause, resume, low memory): set
 // while a game runs, and only then.
@@ -201,6 +251,7 @@ int RunHeadless(const AppOptions& options, const std::optional<std::string>& scr
     scenario::Runner runner(app, transcript);
     runner.SetScreenshot([&app](const std::string& f) { Screenshot(app, f); });
     QuitOnSignals signals(app.Engine(), launcher);
+    StopWhenTranscriptFails stop(app.Engine(), *out);
     // The host answers as the scenario's first hostcfg lines say from the very start.
     std::size_t first = 0;
     while (first < commands.size() && commands[first].name == "hostcfg") ++first;
@@ -212,7 +263,15 @@ int RunHeadless(const AppOptions& options, const std::optional<std::string>& scr
   }
   consoleOff.reset();
   if (ok && screenshot) Screenshot(app, *screenshot);
-  return ok ? 0 : 1;
+  int status = ok ? 0 : 1;
+  if (!TranscriptWritten(*out, options.transcript.value_or("standard output"))) status = 1;
+  // A scripted run whose record was not saved has not done its job, whatever the scenario said.
+  if (app.SaveFailures() > 0) {
+    std::cerr << "liechat: " << app.SaveFailures() << (app.SaveFailures() == 1 ? " save" : " saves")
+              << " failed; the transcript's log says why\n";
+    status = 1;
+  }
+  return status;
 }
 
 #if LIECHAT_WINDOW
@@ -256,6 +315,8 @@ int RunWindowed(const AppOptions& options, Launcher launcher) {
   // A played session can be written down too, to turn it into a scenario test.
   std::optional<scenario::Transcript> transcript;
   if (options.transcript) transcript.emplace(transcriptFile, app.Engine(), app.Control(), app.Toolkit(), app.DataDir());
+  std::optional<StopWhenTranscriptFails> stop;
+  if (options.transcript) stop.emplace(app.Engine(), transcriptFile);
   // Without the desktop host nothing answers the game: show what it asks
   // (a transcript has the calls already).
   QuitOnSignals signals(app.Engine(), launcher);
@@ -299,7 +360,8 @@ int RunWindowed(const AppOptions& options, Launcher launcher) {
                  std::to_string(static_cast<int>(std::lround(engine.Now()))) + " s of game time");
   if (hostLog) app.Control().RemoveObserver(hostLog);
   transcript.reset();
-  return 0;
+  stop.reset();
+  return options.transcript && !TranscriptWritten(transcriptFile, *options.transcript) ? 1 : 0;
 }
 #else
 int RunWindowed(const AppOptions&, Launcher) {
@@ -333,6 +395,9 @@ int RunGame(const std::vector<std::string>& args, const Embedding* embedding) {
     int status = options.headless ? RunHeadless(options, line.screenshot, launcher) : RunWindowed(options, launcher);
     if (launcher == Launcher::Executable) QuitOnSignals::EndIfCaught();
     return status;
+  } catch (const UsageError& e) {  // an option that names nothing the run can use
+    std::cerr << "liechat: " << e.what() << "\n";
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "liechat: " << e.what() << "\n";
     return 1;

@@ -82,6 +82,28 @@ std::string LocalStamp() {
 }
 
 namespace {
+std::vector<std::pair<int, SaveFailureObserver>>& SaveFailureObservers() {
+  static std::vector<std::pair<int, SaveFailureObserver>> observers;
+  return observers;
+}
+}  // namespace
+
+int AddSaveFailureObserver(SaveFailureObserver observer) {
+  static int next = 0;
+  SaveFailureObservers().emplace_back(++next, std::move(observer));
+  return next;
+}
+
+void RemoveSaveFailureObserver(int id) {
+  std::erase_if(SaveFailureObservers(), [id](const auto& o) { return o.first == id; });
+}
+
+void ReportSaveFailure(const std::string& file) {
+  auto observers = SaveFailureObservers();  // one may remove itself
+  for (const auto& [id, observer] : observers) observer(file);
+}
+
+namespace {
 std::vector<fs::path> Entries(const fs::path& folder, bool folders) {
   std::vector<fs::path> out;
   for (const auto& entry : fs::directory_iterator(folder)) {

@@ -3,6 +3,7 @@
 // failure, existence checks, folders, listing, removal and copies. Writes go
 // through atomic_file.h, so a target is always either old or new, never half.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ void RemoveFile(const std::filesystem::path& path);
 std::filesystem::path MoveAside(const std::filesystem::path& path, const std::string& tag);
 // The local time as a file's tag takes it: "20261225-084200".
 std::string LocalStamp();
+
+// Saves that failed. A store that could not write its file (after logging
+// why) reports it here; the run decides what else is said and to whom (the
+// player in a window, the exit status of a scripted run). Main thread only.
+using SaveFailureObserver = std::function<void(const std::string& file)>;
+int AddSaveFailureObserver(SaveFailureObserver observer);
+void RemoveSaveFailureObserver(int id);
+void ReportSaveFailure(const std::string& file);
 
 // Entries directly in `folder`, in the order the file system lists them.
 std::vector<std::filesystem::path> Folders(const std::filesystem::path& folder);

@@ -32,6 +32,7 @@ void Persist() {
     WriteFileAtomically(s.file, s.entries.dump() + "\n");
   } catch (const std::exception& e) {
     Log::Error(std::string("preferences not saved: ") + e.what());
+    files::ReportSaveFailure(s.file.filename().string());
   }
 }
 

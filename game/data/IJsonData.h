@@ -2,13 +2,16 @@
 // Base of a singleton data holder whose state is one JSON text file under the
 // file root. The base deals in text only; the holder turns it into its record.
 //
-// A write that fails (full disk, read-only folder) is logged at error level and
-// the game goes on: the previous file stays whole, the record in memory too.
+// A write that fails (full disk, read-only folder) is logged at error level,
+// reported to the run (eng::files::ReportSaveFailure) and the game goes on:
+// the previous file stays whole, the record in memory too, and the next save
+// tries again.
 #include <exception>
 #include <optional>
 #include <string>
 
 #include "data/FileTool.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 #include "frame/SingletonBase.h"
 
@@ -70,6 +73,7 @@ class IJsonData : public SingletonBase<T> {
       FileTool::createORwriteFile(DataFileName, json);
     } catch (const std::exception& e) {
       eng::Log::Error("cannot save " + DataFileName + ": " + e.what());
+      eng::files::ReportSaveFailure(DataFileName);
     }
   }
 };

@@ -148,4 +148,52 @@ TEST_F(AppRun, AScenarioThatWouldRunTheClockPastItsEndStopsAtThatLine) {
   EXPECT_EQ(Transcript().find(" state "), std::string::npos) << "the run stops there";
 }
 
+TEST_F(AppRun, AnEmptyDataDirIsAUsageError) {
+  int status = Wait(Spawn({LIECHAT_EXE, "--data-dir", "", "--script", "-"}));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  EXPECT_NE(ReadText(dir / "stderr").find("--data-dir \"\" names no folder"), std::string::npos)
+      << ReadText(dir / "stderr");
+}
+
+// Every write of the transcript fails: the run stops (a scenario of 100,000 s
+// would otherwise run on), ends non-zero, and says so once, naming the file.
+TEST_F(AppRun, ATranscriptThatCannotBeWrittenEndsTheRunNamingItOnce) {
+  std::ofstream(dir / "run.scn") << "wait 100000\n";
+  int status = Wait(Spawn({LIECHAT_EXE, "--data-dir", (dir / "data").string(), "--transcript", "/dev/full", "--script",
+                           (dir / "run.scn").string()}));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  const std::string err = ReadText(dir / "stderr");
+  const std::string said = "cannot write the transcript to /dev/full";
+  auto at = err.find(said);
+  EXPECT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find("/dev/full", at + said.size()), std::string::npos) << "named once: " << err;
+}
+
+// The record cannot be written (a folder stands in its place): each save is
+// an error in the log, the game goes on, the run ends non-zero, and in a
+// desktop host's window the player is told once.
+TEST_F(AppRun, AFailedSaveIsAnErrorAndEndsAScriptedRunNonZero) {
+  for (std::string host : {"recording", "desktop"}) {
+    Fresh();
+    fs::create_directories(dir / "data" / "PlayerData");
+    int status = Wait(Start("wait 4\nfocus false\nfocus true\nframe\nstate\n", {"--host", host}));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << host << ": " << status;
+    EXPECT_NE(ReadText(dir / "stderr").find("saves failed"), std::string::npos)
+        << host << ": " << ReadText(dir / "stderr");
+    const std::string t = Transcript();
+    std::size_t errors = 0;
+    for (std::size_t at = 0; (at = t.find("log error cannot save PlayerData", at)) != std::string::npos; ++at) ++errors;
+    EXPECT_EQ(errors, 3u) << host << " (the first {} and the two focus saves): " << t;
+    EXPECT_NE(t.find(" panels ChatUIpanel"), std::string::npos) << host << ": the game goes on: " << t;
+    const std::string toast = "desktop host: toast 进度未能保存，稍后会再试";
+    auto first = t.find(toast);
+    if (host == "desktop") {
+      EXPECT_NE(first, std::string::npos) << t;
+      EXPECT_EQ(t.find(toast, first + 1), std::string::npos) << "told once: " << t;
+    } else {
+      EXPECT_EQ(first, std::string::npos) << t;
+    }
+  }
+}
+
 }  // namespace

@@ -66,6 +66,9 @@ TEST(CommandLine, WhatItCannotTakeIsOneLineSayingWhy) {
       {{"--window"}, Launcher::Executable, "give it a --script"},
       {{"--screenshot", "a.png"}, Launcher::Executable, "give it a --script"},
       {{"--jvm-classpath", "a.jar"}, Launcher::Embedded, "--jvm-classpath: not for a game an app runs"},
+      {{"--data-dir", ""}, Launcher::Executable, "--data-dir \"\" names no folder"},
+      {{"--data-dir="}, Launcher::Embedded, "--data-dir \"\" names no folder"},
+      {{"--host", "jni", "--script", "-"}, Launcher::Executable, "--host jni needs --jvm-activity CLASS.FIELD"},
   };
   for (const auto& c : cases) {
     try {

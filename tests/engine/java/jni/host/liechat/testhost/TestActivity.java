@@ -12,6 +12,9 @@ import java.util.concurrent.Executors;
  */
 public final class TestActivity extends Context {
   public static TestActivity activity = new TestActivity();
+  // Fields that hold no host activity, for the start-up checks of --jvm-activity.
+  public static String name = "liechat test host";
+  public static TestActivity none;
 
   // The host's UI thread. runOnUiThread waits for the task, so that what it
   // does comes in a known place among the other calls.
