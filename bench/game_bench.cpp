@@ -1,5 +1,6 @@
-// What the game costs: laying out a chat line, and a whole frame of the game
-// scene on the shipped content.
+// What the game costs: laying out a chat line, a whole frame of the game
+// scene on the shipped content, drawing a chat of many rows, and a player
+// record of many keys.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -92,5 +93,26 @@ void DrawChatRows(benchmark::State& state) {
 }
 BENCHMARK(DrawChatRows)->Arg(3)->Arg(7)->Arg(99);
 #endif
+
+// Reading a record of N keys (members the game does not know, as a newer
+// version writes them) and writing it back: linear in N.
+void RecordReadAndWrite(benchmark::State& state) {
+  std::string text = "{\"_level\":5";
+  for (std::int64_t i = 0; i < state.range(0); ++i) text += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+  text += "}";
+  for (auto _ : state) {
+    PlayerDataParam record;
+    std::string why;
+    PlayerData::FromJson(text, record, why);
+    benchmark::DoNotOptimize(PlayerData::ToJson(record));
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(RecordReadAndWrite)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(60000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,10 +16,13 @@ import java.util.Map;
 /**
  * The test host's memory: every call in the line form of the game's
  * recording host (com.ad.AdCall#showAd("NativeAD_M","WinPanel","")), answers
- * configured by hostcfg lines (returns JSON / throws "MSG" / null / default),
+ * configured by hostcfg lines (returns JSON / throws "MSG" / null / default,
+ * and blocks: a hung host whose call never returns),
  * and the host's side of proxy reports and messages, each made from a thread
  * of the host's own. With the system property liechat.testhost.record set,
- * every line is also appended to that file as it is made.
+ * every line is also appended to that file as it is made; the property
+ * liechat.testhost.hostcfg holds hostcfg lines (joined by ';') that hold from
+ * the VM's start, for answers no scenario could ask for (blocks).
  */
 public final class Host {
   private Host() {}
@@ -43,8 +46,17 @@ public final class Host {
     }
   }
 
+  static {
+    String lines = System.getProperty("liechat.testhost.hostcfg");
+    if (lines != null) {
+      for (String line : lines.split(";")) {
+        if (!line.trim().isEmpty()) hostcfg(line);
+      }
+    }
+  }
+
   private static final class Rule {
-    final String kind;  // returns, throws, null
+    final String kind;  // returns, throws, null, blocks
     final Object value;
 
     Rule(String kind, Object value) {
@@ -154,12 +166,21 @@ public final class Host {
         throw new RuntimeException((String) rule.value);
       case "null":
         return null;
+      case "blocks":
+        // A host that never answers: the call waits for good.
+        while (true) {
+          try {
+            Thread.sleep(Long.MAX_VALUE);
+          } catch (InterruptedException e) {
+            // still waiting
+          }
+        }
       default:
         return rule.value;
     }
   }
 
-  /** TARGET.METHOD returns JSON | throws "MSG" | null | default. */
+  /** TARGET.METHOD returns JSON | throws "MSG" | null | blocks | default. */
   public static void hostcfg(String text) {
     String t = text.trim();
     int space = t.indexOf(' ');
@@ -183,6 +204,9 @@ public final class Host {
         break;
       case "null":
         rule = new Rule("null", null);
+        break;
+      case "blocks":
+        rule = new Rule("blocks", null);
         break;
       case "default":
         rule = null;
