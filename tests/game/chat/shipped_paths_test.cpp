@@ -129,7 +129,7 @@ TEST(ShippedPaths, EveryPathPlaysThroughThePanelToItsEnding) {
     EXPECT_EQ(UIManager::Instance().FailPanel->m_IsShowing, !p.won);
     ++(p.won ? won : failed)[p.level];
   }
-  ASSERT_EQ(levels, 60);
+  ASSERT_EQ(levels, 80);
   for (int level = 1; level <= levels; ++level) {
     EXPECT_GT(won[level], 0) << "level " << level << " was never won";
     EXPECT_GT(failed[level], 0) << "level " << level << " was never lost";

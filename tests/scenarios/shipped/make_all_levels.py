@@ -6,7 +6,7 @@ each, then the level after the last, which plays level 1's conversation again.
 Run it again after changing the levels (content/AssetConfig/Chat.json). The
 replies are found by walking each level the way the chat panel does. The
 record the run must leave, all_levels.final, is the save file of a run that
-was read and found right (level 61, 600 hearts, every level started once)."""
+was read and found right (level 81, 800 hearts, every level started once)."""
 import json
 import os
 

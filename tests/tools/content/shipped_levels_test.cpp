@@ -2,6 +2,8 @@
 // them, and held to the curve table in content/levels/README.md.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -29,7 +31,10 @@ struct Walked {
   int won = 0;
   bool truthWins = false;  // some won path uses no lie
   bool lieWins = false;    // some won path uses a lie
-  std::set<int> reached;   // record Ids shown or offered
+  // Two-reply decisions on won paths: where only the lie can still win, only
+  // the truth, and where both replies are of one kind (two truths, two lies).
+  int lieOnly = 0, truthOnly = 0, sameKind = 0;
+  std::set<int> reached;  // record Ids shown or offered
   std::vector<std::string> faults;
 };
 
@@ -58,6 +63,14 @@ class PathWalker {
       bool two =
           step == 0 ? (line && line->IsPlayer && ReplyCanWin(2)) : (line && line->Num != 1 && ReplyCanWin(step + 2));
       if (one != two) ++(one ? out_.firstWins : out_.secondWins);
+      const ChatLine* a = Find(step == 0 ? 1 : step + 1);
+      const ChatLine* b = step == 0 ? line : (line && line->Num != 1 ? Find(step + 2) : nullptr);
+      if (!a || !b || !b->IsPlayer || !(one || two)) continue;
+      bool truthOrLie = (a->ChatType == 0 || a->ChatType == 1) && (b->ChatType == 0 || b->ChatType == 1);
+      if (truthOrLie && a->ChatType == b->ChatType)
+        ++out_.sameKind;
+      else if (truthOrLie && one != two)
+        ++((one ? a : b)->ChatType == 0 ? out_.lieOnly : out_.truthOnly);
     }
     return out_;
   }
@@ -166,21 +179,43 @@ WinsBy KindOf(const Walked& w) {
   return w.truthWins && w.lieWins ? WinsBy::Either : w.truthWins ? WinsBy::Truth : WinsBy::Lie;
 }
 
-std::vector<Row> ReadTable() {
+// The groups of each README line that matches `row`, the whole match first.
+std::vector<std::vector<std::string>> ReadmeRows(const std::regex& row) {
   std::ifstream in(SHIPPED_README);
-  std::vector<Row> rows;
-  std::string line;
+  std::vector<std::vector<std::string>> rows;
+  std::smatch m;
+  for (std::string line; std::getline(in, line);)
+    if (std::regex_search(line, m, row)) rows.emplace_back(m.begin(), m.end());
+  return rows;
+}
+
+std::vector<Row> ReadTable() {
   // | 12 | `12-mama-saturday.chat` | 妈妈 | 王阿姨家的闺女 | teach | 4 | 4 | 1 | truth | ... |
-  const std::regex row(R"(^\| (\d+) \| `([^`]+)` \|[^|]*\|[^|]*\|[^|]*\| (\d+) \| (\d+) \| (\d+) \| (\w+) \|)");
-  for (std::smatch m; std::getline(in, line);)
-    if (std::regex_search(line, m, row))
-      rows.push_back({std::stoi(m[1]), m[2], std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), m[6]});
+  std::vector<Row> rows;
+  for (const std::vector<std::string>& m :
+       ReadmeRows(std::regex(R"(^\| (\d+) \| `([^`]+)` \|[^|]*\|[^|]*\|[^|]*\| (\d+) \| (\d+) \| (\d+) \| (\w+) \|)")))
+    rows.push_back({std::stoi(m[1]), m[2], std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), m[6]});
+  return rows;
+}
+
+// | 1–20 | 11 | 9 | 0 | 2–5 | 23.1% |: how each stage wins and how hard it is.
+struct StageRow {
+  int first = 0, last = 0, truth = 0, lie = 0, either = 0, fewest = 0, most = 0;
+  std::string random;
+};
+
+std::vector<StageRow> ReadStageTable() {
+  std::vector<StageRow> rows;
+  for (const std::vector<std::string>& m :
+       ReadmeRows(std::regex(R"(^\| (\d+)–(\d+) \| (\d+) \| (\d+) \| (\d+) \| (\d+)–(\d+) \| ([\d.]+%) \|$)")))
+    rows.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
+                    std::stoi(m[6]), std::stoi(m[7]), m[8]});
   return rows;
 }
 
 TEST(ShippedLevels, EveryPathEndsWonOrFailedAndEveryRecordIsOnOne) {
   const Shipped& s = Load();
-  ASSERT_EQ(s.asset.headers.size(), 60u);
+  ASSERT_EQ(s.asset.headers.size(), 80u);
   for (std::size_t i = 0; i < s.walked.size(); ++i) {
     const Walked& w = s.walked[i];
     const int level = static_cast<int>(i) + 1;
@@ -225,9 +260,40 @@ TEST(ShippedLevels, TheCurveTableSaysWhatEachLevelIs) {
   }
 }
 
+TEST(ShippedLevels, TheStageTableSaysHowEachStageWinsAndHowHardItIs) {
+  const Shipped& s = Load();
+  Stats stats = ComputeStats(s.asset);
+  std::vector<StageRow> rows = ReadStageTable();
+  ASSERT_EQ(rows.size() * 20, s.walked.size()) << "one stage row a twenty levels in " << SHIPPED_README;
+  for (std::size_t stage = 0; stage < rows.size(); ++stage) {
+    const StageRow& r = rows[stage];
+    SCOPED_TRACE("stage row " + std::to_string(stage + 1));
+    EXPECT_EQ(r.first, static_cast<int>(stage) * 20 + 1);
+    EXPECT_EQ(r.last, static_cast<int>(stage) * 20 + 20);
+    int count[3] = {0, 0, 0}, fewest = 99, most = 0;
+    double chance = 0;
+    for (int i = r.first - 1; i < r.last; ++i) {
+      ++count[static_cast<int>(KindOf(s.walked[i]))];
+      fewest = std::min(fewest, stats.levels[i].shortest);
+      most = std::max(most, stats.levels[i].shortest);
+      chance += stats.levels[i].winChance;
+    }
+    EXPECT_EQ(r.truth, count[static_cast<int>(WinsBy::Truth)]);
+    EXPECT_EQ(r.lie, count[static_cast<int>(WinsBy::Lie)]);
+    EXPECT_EQ(r.either, count[static_cast<int>(WinsBy::Either)]);
+    EXPECT_EQ(r.fewest, fewest) << "decisions on the shortest winning path";
+    EXPECT_EQ(r.most, most);
+    char random[16];
+    std::snprintf(random, sizeof random, "%.1f%%", chance / 20 * 100);
+    EXPECT_EQ(r.random, random) << "the mean share of random players who win";
+  }
+}
+
 TEST(ShippedLevels, TheCurveClimbsAndBothMarkersWinInEveryStage) {
   const Shipped& s = Load();
-  for (int stage = 0; stage < 3; ++stage) {
+  ASSERT_EQ(s.walked.size() % 20, 0u) << "stages of twenty";
+  const int stages = static_cast<int>(s.walked.size()) / 20;
+  for (int stage = 0; stage < stages; ++stage) {
     int byTruth = 0, byLie = 0, first = 0, second = 0;
     for (int i = stage * 20; i < stage * 20 + 20; ++i) {
       WinsBy k = KindOf(s.walked[i]);
@@ -235,8 +301,8 @@ TEST(ShippedLevels, TheCurveClimbsAndBothMarkersWinInEveryStage) {
       byLie += k != WinsBy::Truth;
       first += s.walked[i].firstWins;
       second += s.walked[i].secondWins;
-      if (stage == 2) {
-        EXPECT_GE(s.walked[i].decisions, 4) << "late level " << i + 1;
+      if (stage >= 2) {
+        EXPECT_GE(s.walked[i].decisions, stage == 2 ? 4 : 5) << "late level " << i + 1;
         EXPECT_LE(s.walked[i].decisions, 7) << "late level " << i + 1;
       }
     }
@@ -249,6 +315,17 @@ TEST(ShippedLevels, TheCurveClimbsAndBothMarkersWinInEveryStage) {
   int severalWins = 0;
   for (int i = 40; i < 60; ++i) severalWins += s.walked[i].won > 1;
   EXPECT_GE(severalWins, 5) << "late levels with more than one way to win";
+}
+
+// Choices between two replies of one kind are the best moments; the last stage is long.
+TEST(ShippedLevels, TheLastQuarterIsLongAndChoicesOfOneKindAreCommon) {
+  const Shipped& s = Load();
+  const int n = static_cast<int>(s.walked.size());
+  int sameKind = 0;
+  for (const Walked& w : s.walked) sameKind += w.sameKind;
+  EXPECT_GE(sameKind, 15) << "decisions between two truths or two lies";
+  Stats stats = ComputeStats(s.asset);
+  for (int i = n * 3 / 4; i < n; ++i) EXPECT_GE(stats.levels[i].shortest, 5) << "level " << i + 1;
 }
 
 TEST(ShippedLevels, EveryFailCardSaysWhatWentWrong) {
