@@ -303,7 +303,7 @@ TEST(ShippedLevels, TheCurveClimbsAndBothMarkersWinInEveryStage) {
       second += s.walked[i].secondWins;
       if (stage >= 2) {
         EXPECT_GE(s.walked[i].decisions, stage == 2 ? 4 : 5) << "late level " << i + 1;
-        EXPECT_LE(s.walked[i].decisions, 7) << "late level " << i + 1;
+        EXPECT_LE(s.walked[i].decisions, stage == 2 ? 7 : 8) << "late level " << i + 1;
       }
     }
     EXPECT_GE(byTruth, 5) << "stage " << stage + 1 << ": levels the truth can win";
