@@ -4,8 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
-#include <unicode/ubrk.h>
-#include <unicode/utext.h>
+#include <linebreak.h>
 
 #include <algorithm>
 #include <bit>
@@ -100,23 +99,6 @@ FontState& Font() {
   return state;
 }
 
-struct BreakIteratorCloser {
-  void operator()(UBreakIterator* it) const { ubrk_close(it); }
-};
-
-UBreakIterator& LineBreaker() {
-  thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> it;
-  if (!it) {
-    UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* made = ubrk_open(UBRK_LINE, "zh", nullptr, 0, &status);
-    if (U_FAILURE(status) || !made) {
-      throw std::runtime_error(std::string("ICU line breaking is unavailable: ") + u_errorName(status));
-    }
-    it.reset(made);
-  }
-  return *it;
-}
-
 struct Char {
   char32_t cp;
   std::uint32_t offset;  // in the paragraph
@@ -126,28 +108,37 @@ struct Char {
 
 bool Hangs(char32_t cp) { return cp == U' ' || cp == U'\t'; }
 
-// Marks the characters before which ICU allows a line break.
+// Characters the breaker may put at the start of a line that today's Unicode
+// rules keep off it: an ellipsis (class IN, never broken before) and the
+// ideographic space (class BA, which breaks after itself only).
+bool NeverStartsLine(char32_t cp) {
+  return cp == U'\u2024' || cp == U'\u2025' || cp == U'\u2026' || cp == U'\u22EF' || cp == U'\uFE19' || cp == U'\u3000';
+}
+
+// Neither punctuation nor a space (a rough cut that suffices for the scripts
+// the game shows: Chinese, Latin letters and digits).
+bool IsLetter(char32_t cp) {
+  if (cp < 0x80) return (cp >= '0' && cp <= '9') || ((cp | 0x20) >= 'a' && (cp | 0x20) <= 'z');
+  if (cp >= 0x00A0 && cp <= 0x00BF) return false;  // Latin-1 signs
+  if (cp >= 0x2000 && cp <= 0x206F) return false;  // general punctuation: “” … —
+  if (cp >= 0x3000 && cp <= 0x303F) return false;  // CJK punctuation: 。、「」【】 and the ideographic space
+  if (cp >= 0xFE10 && cp <= 0xFE4F) return false;  // vertical and compatibility forms
+  if (cp >= 0xFF01 && cp <= 0xFF0F) return false;  // fullwidth ！＂＃…／
+  if (cp >= 0xFF1A && cp <= 0xFF20) return false;  // ：；＜＝＞？＠
+  if (cp >= 0xFF3B && cp <= 0xFF40) return false;
+  if (cp >= 0xFF5B && cp <= 0xFF65) return false;
+  return true;
+}
+
+// Marks the characters before which a line may break.
 void MarkBreaks(std::string_view paragraph, std::vector<Char>& chars) {
   if (chars.size() < 2) return;
-  UErrorCode status = U_ZERO_ERROR;
-  UText* text = utext_openUTF8(nullptr, paragraph.data(), static_cast<int64_t>(paragraph.size()), &status);
-  UBreakIterator& it = LineBreaker();
-  ubrk_setUText(&it, text, &status);
-  if (U_FAILURE(status)) {
-    utext_close(text);
-    throw std::runtime_error(std::string("ICU line breaking failed: ") + u_errorName(status));
+  std::vector<std::size_t> at = LineBreakOpportunities(paragraph);
+  std::size_t next = 0;
+  for (std::size_t i = 1; i < chars.size(); ++i) {
+    while (next < at.size() && at[next] < chars[i].offset) ++next;
+    chars[i].canBreakBefore = next < at.size() && at[next] == chars[i].offset;
   }
-  std::vector<bool> at(paragraph.size() + 1, false);
-  for (int32_t p = ubrk_first(&it); p != UBRK_DONE; p = ubrk_next(&it)) {
-    if (p >= 0 && static_cast<std::size_t>(p) <= paragraph.size()) at[static_cast<std::size_t>(p)] = true;
-  }
-  // Detach the iterator from the text before it goes away.
-  static const char kEmpty[] = "";
-  UText* empty = utext_openUTF8(nullptr, kEmpty, 0, &status);
-  ubrk_setUText(&it, empty, &status);
-  utext_close(empty);
-  utext_close(text);
-  for (std::size_t i = 1; i < chars.size(); ++i) chars[i].canBreakBefore = at[chars[i].offset];
 }
 
 // The closing bracket of a name in lenticular brackets, or 0.
@@ -158,7 +149,7 @@ char32_t NameCloser(char32_t cp) {
 }
 
 // A name in lenticular brackets (a speaker's, as in 【爸爸】) stays on one
-// line when one can hold it. ICU keeps the brackets on the name's first and
+// line when one can hold it. The breaker keeps the brackets on the name's first and
 // last characters but would still break between those characters.
 void KeepBracketedNamesWhole(std::vector<Char>& chars, float wrap) {
   for (std::size_t i = 0; i < chars.size(); ++i) {
@@ -210,8 +201,13 @@ void LayoutParagraph(TextLayout& out, std::string_view paragraph, float wrap, in
   MarkBreaks(paragraph, chars);
   KeepBracketedNamesWhole(chars, wrap);
   if (keepTail > 0) {
-    std::size_t glued = std::min(chars.size(), static_cast<std::size_t>(keepTail));
-    for (std::size_t i = chars.size() - glued; i < chars.size(); ++i) chars[i].canBreakBefore = false;
+    std::size_t from = chars.size() - std::min(chars.size(), static_cast<std::size_t>(keepTail));
+    // A single word before the tail would look stranded ("谋。(撒谎)"): two letters
+    // of the text go with it, whatever punctuation stands between.
+    for (int letters = 0; from > 0 && letters < 2;) {
+      if (IsLetter(chars[--from].cp)) ++letters;
+    }
+    for (std::size_t i = from + 1; i < chars.size(); ++i) chars[i].canBreakBefore = false;
   }
   // Greedy: a line takes characters while they fit; at an overflow it ends at
   // the last break opportunity, or, when the line has none, just before the
@@ -239,6 +235,28 @@ void LayoutParagraph(TextLayout& out, std::string_view paragraph, float wrap, in
 }
 
 }  // namespace
+
+std::vector<std::size_t> LineBreakOpportunities(std::string_view paragraph) {
+  static std::once_flag once;
+  std::call_once(once, [] { init_linebreak(); });
+  // Decoded here, so that bytes which are not UTF-8 are characters of their
+  // own (U+FFFD) for the breaker as for the layout.
+  std::vector<utf32_t> text;
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < paragraph.size();) {
+    offsets.push_back(i);
+    text.push_back(DecodeUtf8(paragraph, i));
+  }
+  std::vector<std::size_t> at;
+  if (text.size() < 2) return at;
+  std::vector<char> after(text.size());  // after[k]: may a line end after character k
+  set_linebreaks_utf32(text.data(), text.size(), "zh", after.data());
+  for (std::size_t k = 1; k < text.size(); ++k) {
+    bool allowed = after[k - 1] == LINEBREAK_ALLOWBREAK || after[k - 1] == LINEBREAK_MUSTBREAK;
+    if (allowed && !NeverStartsLine(text[k])) at.push_back(offsets[k]);
+  }
+  return at;
+}
 
 char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };

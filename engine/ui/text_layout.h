@@ -1,10 +1,10 @@
 #pragma once
 // The engine's own text layout. Headless runs and the window measure text the
 // same way: advances come from the game's CJK font through FreeType, line
-// breaks from ICU's line-break rules (which know that Chinese breaks between
-// characters but never before "，" or "。"), except inside a name in
-// lenticular brackets (【爸爸】, 〖…〗), which stays on one line whenever one
-// line can hold it. A renderer draws the lines it is
+// breaks from the Unicode line-break rules as libunibreak carries them (which
+// know that Chinese breaks between characters but never before "，" or "。"),
+// except inside a name in lenticular brackets (【爸爸】, 〖…〗), which stays on
+// one line whenever one line can hold it. A renderer draws the lines it is
 // given, glyph by glyph, and never re-breaks them.
 //
 // Layout coordinates: units are the label's local units (reference pixels at
@@ -51,9 +51,11 @@ struct TextStyle {
   float fontSize = 32;  // pixels per em
   float wrapWidth = 0;  // 0: no wrapping; else lines are at most this wide (a single wider glyph excepted)
   TextAlign align = TextAlign::Left;
-  // No break inside the text's last keepTail code points nor just before
-  // them: they end the text on one line with the character before them
-  // (unless that much does not fit in wrapWidth at all).
+  // No break inside the text's last keepTail code points nor before them
+  // within the text's last two letters (punctuation and spaces do not
+  // count): the tail ends the text on one line with at least two letters
+  // of what it follows, "阴谋。(撒谎)" and never "谋。(撒谎)" (unless that much
+  // does not fit in wrapWidth at all).
   int keepTail = 0;
 };
 
@@ -89,6 +91,10 @@ FontMetrics FontMetricsAt(float fontSize);
 float GlyphAdvance(char32_t codePoint, float fontSize);
 // Entries in the advance cache (for tests and benchmarks).
 std::size_t CachedAdvanceCount();
+
+// Byte offsets in a paragraph (text without "\n") before which a line may
+// break by the Unicode rules, before the layout's own rules (names, keepTail).
+std::vector<std::size_t> LineBreakOpportunities(std::string_view paragraph);
 
 // UTF-8 helpers shared with renderers: decodes the code point at `offset` and
 // moves `offset` past it (an invalid byte reads as U+FFFD and is skipped alone).

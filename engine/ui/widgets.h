@@ -70,8 +70,8 @@ class Label : public Component {
   float fontSize = 32;
   Color color{0, 0, 0, 1};
   float wrapWidth = 0;  // 0: no wrapping
-  // The last keepTail code points stay on one line with the character before
-  // them (a marker after a reply never wraps alone).
+  // The last keepTail code points stay on one line with at least two letters
+  // before them (a marker after a reply never wraps alone nor with one word).
   int keepTail = 0;
   TextAlign align = TextAlign::Center;
   // Drawn first, under the text, offset in local units (y up); alpha 0: none.

@@ -130,16 +130,19 @@ TEST(TextLayout, ARunTooLongForTheWidthIsBrokenByCharacter) {
 
 // A reply's marker at the end of a wrapped text: without keepTail it may wrap
 // alone, or split between its ideographs; with it, it stays whole on the
-// last line with the character before it.
-TEST(TextLayout, KeepTailKeepsTheEndOnOneLineWithTheCharacterBeforeIt) {
+// last line with two letters of the reply before it, punctuation aside.
+TEST(TextLayout, KeepTailKeepsTheEndOnOneLineWithTwoLettersBeforeIt) {
   const float wrap = 520, size = 28;  // 18 ideographs a line
   struct Case {
     std::string text;
     const char* freeLastLine;  // the last line without keepTail
+    const char* keptLastLine;
   } cases[] = {
-      {"一二三四五六七八九十一二三四五六七。(实话)", "(实话)"},  // 18 + marker: the marker alone
-      {"一二三四五六七八九十一二三四五六七(撒谎)", "谎)"},       // 17 + marker: split inside it
-      {"好吧OK，那就这样定了，明天一早我们见个面吧(实话)", nullptr},
+      {"一二三四五六七八九十一二三四五六七。(实话)", "(实话)", "六七。(实话)"},  // 18 + marker: the marker alone
+      {"一二三四五六七八九十一二三四五六七(撒谎)", "谎)", "六七(撒谎)"},         // 17 + marker: split inside it
+      {"一二三四五六七八九十一二三四五六，七。(实话)", "七。(实话)", "六，七。(实话)"},  // one word alone
+      {"一二三四五六七八九十一二三四五六七……(撒谎)", nullptr, "六七……(撒谎)"},
+      {"好吧OK，那就这样定了，明天一早我们见个面吧(实话)", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -152,6 +155,9 @@ TEST(TextLayout, KeepTailKeepsTheEndOnOneLineWithTheCharacterBeforeIt) {
     ASSERT_GE(kept.lines.size(), 2u);
     EXPECT_EQ(Joined(kept), c.text);
     const std::string& last = kept.lines.back().text;
+    if (c.keptLastLine) {
+      EXPECT_EQ(last, c.keptLastLine);
+    }
     std::string tail = c.text.substr(c.text.size() - std::string("(实话)").size());
     ASSERT_GT(last.size(), tail.size()) << "the tail has company: " << last;
     EXPECT_EQ(last.substr(last.size() - tail.size()), tail);
@@ -164,7 +170,7 @@ TEST(TextLayout, KeepTailKeepsTheEndOnOneLineWithTheCharacterBeforeIt) {
 }
 
 // A speaker's name in 【】 stays on one line: where it would not fit at the
-// end of one, the whole name starts the next. ICU alone would break inside
+// end of one, the whole name starts the next. The Unicode rules alone break inside
 // it (between two ideographs) as long as each bracket keeps a character.
 TEST(TextLayout, ABracketedNameStaysOnOneLine) {
   const float wrap = 320;  // ten ideographs at 32

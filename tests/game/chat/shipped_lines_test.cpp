@@ -1,8 +1,12 @@
 // Every shipped line fits where the game shows it: a bubble within the chat
 // view, a marked reply within its button's text area, a last line within
 // the end card that quotes it. A writer who adds a
-// longer line finds out here, not on a phone.
+// longer line finds out here, not on a phone. And a reply's marker never
+// stands on a line with a single word of the reply ("谋。(撒谎)").
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <string_view>
 
 #include "chat/ChatController.h"
 #include "chat/ChatUIpanel.h"
@@ -20,6 +24,16 @@ std::string SplitName(const eng::TextLayout& layout) {
     if (open != std::string::npos && line.text.find("】", open) == std::string::npos) return line.text;
   }
   return "";
+}
+
+// Ideographs, Latin letters and digits in a text: what reads as words.
+int Letters(std::string_view text) {
+  int n = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = eng::DecodeUtf8(text, i);
+    if ((cp >= 0x4E00 && cp <= 0x9FFF) || (cp < 0x80 && std::isalnum(static_cast<int>(cp)))) ++n;
+  }
+  return n;
 }
 
 TEST(ShippedLines, FitTheChatViewAndTheReplyButtons) {
@@ -50,10 +64,17 @@ TEST(ShippedLines, FitTheChatViewAndTheReplyButtons) {
       EXPECT_EQ(SplitName(quote.Layout()), "") << "ending " << id << " breaks inside a name: " << line.Chat;
     }
     if (!line.IsPlayer) continue;
-    Sheet1_DefaultConfig lie = line;
-    lie.ChatType = 0;  // the longer of the two markers
-    ChatUIpanel::ShowMarked(*chat.BtnText1, lie);
-    EXPECT_LE(chat.BtnText1->MeasuredSize().y, textArea) << "reply " << id << ": " << line.Chat;
+    for (int type : {0, 1}) {  // lie, truth
+      Sheet1_DefaultConfig marked = line;
+      marked.ChatType = type;
+      ChatUIpanel::ShowMarked(*chat.BtnText1, marked);
+      EXPECT_LE(chat.BtnText1->MeasuredSize().y, textArea) << "reply " << id << ": " << line.Chat;
+      const std::string& last = chat.BtnText1->Layout().lines.back().text;
+      std::string_view marker = ChatUIpanel::Marker(marked);
+      ASSERT_TRUE(last.ends_with(marker)) << "reply " << id << " splits its marker: " << last;
+      EXPECT_GE(Letters(std::string_view(last).substr(0, last.size() - marker.size())), std::min(2, Letters(line.Chat)))
+          << "reply " << id << " leaves its marker with one word: " << last;
+    }
   }
 }
 
