@@ -18,6 +18,7 @@ constexpr std::size_t kMaxGlyphs = 4096;
 }  // namespace
 
 struct GlyphCache::Face {
+  std::shared_ptr<const std::string> bytes;  // the layout's own font file
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   ~Face() {
@@ -42,16 +43,15 @@ void GlyphCache::Trim() {
 }
 
 void GlyphCache::Open() {
-  std::string path = eng::FontPath();
-  if (face_ && path == openPath_) return;
-  eng::LoadFont();  // the layout's own check, with its message for a missing font
+  auto bytes = eng::LoadFont();  // with the layout's message when there is none
+  if (face_ && face_->bytes == bytes) return;
   Clear();
   auto face = std::make_unique<Face>();
+  face->bytes = std::move(bytes);
   if (FT_Init_FreeType(&face->library) != 0) throw std::runtime_error("FreeType could not start");
-  if (eng::OpenFontFace(face->library, path, eng::kFontFaceIndex, &face->face) != 0)
-    throw std::runtime_error("cannot read font " + path);
+  if (eng::OpenFontFace(face->library, *face->bytes, eng::kFontFaceIndex, &face->face) != 0)
+    throw std::runtime_error("cannot read the font " + eng::FontPath());
   face_ = std::move(face);
-  openPath_ = path;
 }
 
 const Glyph& GlyphCache::Get(char32_t codePoint, float pixelSize) {

@@ -45,7 +45,6 @@ class GlyphCache {
   SDL_Renderer* renderer_;
   struct Face;
   std::unique_ptr<Face> face_;
-  std::string openPath_;
   // key: quarter pixels (high 32 bits) and code point (low 32)
   std::unordered_map<std::uint64_t, Glyph> glyphs_;
   std::uint64_t generation_ = 0;

@@ -35,10 +35,10 @@ void OnWarning(png_structp, png_const_charp) {}
 
 // The frames between setjmp and a longjmp hold only trivially destructible
 // values; what needs destroying lives in the callers. The sink must not throw.
-bool Decode(png_structp png, png_infop info, std::FILE* file, const PngSink& sink, std::vector<std::uint8_t>& buffer,
+// Reads from wherever the caller pointed libpng (png_init_io, png_set_read_fn).
+bool Decode(png_structp png, png_infop info, const PngSink& sink, std::vector<std::uint8_t>& buffer,
             std::vector<png_bytep>& rows) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, file);
   png_read_info(png, info);
   png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
   int colorType = png_get_color_type(png, info);
@@ -107,9 +107,38 @@ bool ReadPng(const std::filesystem::path& file, const PngSink& sink, std::string
     return false;
   }
   png_set_sig_bytes(png, 8);
+  png_init_io(png, f.get());
   std::vector<std::uint8_t> buffer;
   std::vector<png_bytep> rows;
-  bool ok = Decode(png, info, f.get(), sink, buffer, rows);
+  bool ok = Decode(png, info, sink, buffer, rows);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!ok) error = errors.message;
+  return ok;
+}
+
+bool ReadPng(std::string_view bytes, const PngSink& sink, std::string& error) {
+  if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
+    error = "not a PNG file";
+    return false;
+  }
+  Errors errors;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, OnError, OnWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    error = "out of memory";
+    return false;
+  }
+  std::string_view rest = bytes;
+  png_set_read_fn(png, &rest, [](png_structp p, png_bytep out, png_size_t count) {
+    auto* left = static_cast<std::string_view*>(png_get_io_ptr(p));
+    if (count > left->size()) png_error(p, "file cut short");
+    std::copy_n(left->data(), count, out);
+    left->remove_prefix(count);
+  });
+  std::vector<std::uint8_t> buffer;
+  std::vector<png_bytep> rows;
+  bool ok = Decode(png, info, sink, buffer, rows);
   png_destroy_read_struct(&png, &info, nullptr);
   if (!ok) error = errors.message;
   return ok;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace front {
 
@@ -21,6 +22,8 @@ struct PngSink {
 
 // False with `error` set when the file cannot be read as a PNG.
 bool ReadPng(const std::filesystem::path& file, const PngSink& sink, std::string& error);
+// The same from a PNG file's bytes (a content file, read through the resources).
+bool ReadPng(std::string_view bytes, const PngSink& sink, std::string& error);
 
 // Writes R, G, B, A rows as a PNG, lossless. Tuned for speed: the fastest
 // deflate level and one filter for every row (libpng's default tries five on

@@ -377,7 +377,7 @@ void SceneRenderer::DrawBurst(eng::ParticleEffect& effect, float alpha) {
 SDL_Texture* SceneRenderer::Texture(const std::string& spritePath) {
   if (auto it = textures_.find(spritePath); it != textures_.end()) return it->second;
   SDL_Texture* texture = nullptr;
-  auto file = eng::Resources::Resolve(spritePath);
+  auto file = eng::Resources::Find(spritePath);
   if (!file) {
     WarnOnce("sprite " + spritePath + " is in no content root; it is not drawn");
   } else {
@@ -393,7 +393,14 @@ SDL_Texture* SceneRenderer::Texture(const std::string& spritePath) {
                    SDL_QueryTexture(texture, nullptr, nullptr, &strip.w, nullptr);
                    SDL_UpdateTexture(texture, &strip, pixels, static_cast<int>(pitch));
                  }};
-    if (!ReadPng(*file, sink, pngError) && texture) {
+    bool drawn = false;
+    try {
+      std::string bytes = file->Read();
+      drawn = ReadPng(std::string_view(bytes), sink, pngError);
+    } catch (const std::exception& e) {
+      pngError = e.what();
+    }
+    if (!drawn && texture) {
       SDL_DestroyTexture(texture);  // a file cut short: nothing half drawn
       texture = nullptr;
     }

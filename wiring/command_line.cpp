@@ -30,7 +30,8 @@ std::uint64_t ParseSeed(const std::string& text) {
 
 const std::vector<Option>& Options() {
   static const std::vector<Option> table = {
-      {"--content", "DIR", "add a content overlay folder (repeatable)", false,
+      {"--content", "DIR|ZIP",
+       "add a content overlay folder, or read the whole content from one zip archive (repeatable)", false,
        [](CommandLine& c, Seen&, const std::string& v) { c.options.overlays.emplace_back(v); }},
       {"--data-dir", "DIR", "the folder of the save file and preferences (default $XDG_DATA_HOME/liechat)", false,
        [](CommandLine& c, Seen&, const std::string& v) {

@@ -52,20 +52,34 @@ AudioBackend SilentAudioBackend(eng::AudioItems items) {
 }
 
 GameApp::GameApp(const AppOptions& options, const AudioFactory& audio) {
-  auto root = options.programFile.empty() ? eng::Resources::FindBuiltinRootFromExecutable()
-                                          : eng::Resources::FindBuiltinRootBeside(options.programFile);
-  if (root.empty())
-    throw std::runtime_error("cannot find the game's content folder next to " + (options.programFile.empty()
-                                                                                     ? std::string("the executable")
-                                                                                     : options.programFile.string()));
-  eng::Resources::SetBuiltinRoot(root);
-  eng::Resources::ClearOverlays();
-  for (const auto& overlay : options.overlays) {
+  // An archive given with --content is the whole content, as it ships inside
+  // an app package: it stands in for the folder next to the executable.
+  std::filesystem::path root;
+  std::vector<std::filesystem::path> overlays;
+  for (const auto& given : options.overlays) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(overlay, ec))
-      throw std::runtime_error("--content " + overlay.string() + ": not a folder");
-    eng::Resources::AddOverlay(overlay);
+    if (std::filesystem::is_regular_file(given, ec))
+      root = given;
+    else if (std::filesystem::is_directory(given, ec))
+      overlays.push_back(given);
+    else
+      throw std::runtime_error("--content " + given.string() + ": neither a folder nor a zip archive");
   }
+  if (root.empty())
+    root = options.programFile.empty() ? eng::Resources::FindBuiltinRootFromExecutable()
+                                       : eng::Resources::FindBuiltinRootBeside(options.programFile);
+  if (root.empty())
+    throw std::runtime_error(
+        "cannot find the game's content folder next to " +
+        (options.programFile.empty() ? std::string("the executable") : options.programFile.string()) +
+        " (or give --content FILE.zip)");
+  try {
+    eng::Resources::SetBuiltinRoot(root);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("--content ") + e.what());
+  }
+  eng::Resources::ClearOverlays();
+  for (const auto& overlay : overlays) eng::Resources::AddOverlay(overlay);
 
   dataDir_ = options.dataDir.empty() ? eng::Platform::DefaultPersistentDataPath() : options.dataDir;
   std::error_code ec;

@@ -21,7 +21,7 @@ class DesktopHost;
 }
 
 struct AppOptions {
-  std::vector<std::filesystem::path> overlays;  // --content, in order
+  std::vector<std::filesystem::path> overlays;  // --content, in order: folders, or the whole content as a zip
   std::string dataDir;                          // --data-dir; empty: the default folder
   bool headless = false;
   std::optional<std::string> script;      // --script FILE ("-" = stdin)

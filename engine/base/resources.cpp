@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/base/content_source.h"
+#include "engine/base/files.h"
 #include "engine/base/log.h"
 
 namespace eng {
@@ -14,8 +17,9 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Roots {
-  fs::path builtin;
-  std::vector<fs::path> overlays;
+  fs::path builtinPath;
+  std::unique_ptr<ContentSource> builtin;
+  std::vector<std::unique_ptr<ContentSource>> overlays;
 };
 
 Roots& State() {
@@ -39,16 +43,31 @@ bool IsContentRoot(const fs::path& dir) {
 
 }  // namespace
 
-void Resources::SetBuiltinRoot(fs::path root) { State().builtin = std::move(root); }
-void Resources::AddOverlay(fs::path root) { State().overlays.push_back(std::move(root)); }
-void Resources::ClearOverlays() { State().overlays.clear(); }
-const fs::path& Resources::BuiltinRoot() { return State().builtin; }
+std::string ContentFile::Name() const { return source->Describe(path); }
 
-std::vector<fs::path> Resources::SearchOrder() {
-  std::vector<fs::path> order(State().overlays.rbegin(), State().overlays.rend());
-  if (!State().builtin.empty()) order.push_back(State().builtin);
-  return order;
+std::string ContentFile::Read() const {
+  auto bytes = source->Read(path);
+  if (!bytes) throw std::runtime_error(Name() + ": cannot be read: it is gone");
+  return std::move(*bytes);
 }
+
+void Resources::SetBuiltinRoot(fs::path root) {
+  std::unique_ptr<ContentSource> source;
+  if (files::IsFile(root)) {
+    // An archive is the content as it ships: all of it.
+    source = OpenArchive(root);
+    if (!source->Has("BuildSetting.json"))
+      throw std::runtime_error(root.string() + ": holds no BuildSetting.json, so it is not the game's content");
+  } else if (!root.empty()) {
+    source = OpenFolder(root);
+  }
+  State().builtin = std::move(source);
+  State().builtinPath = std::move(root);
+}
+
+void Resources::AddOverlay(fs::path root) { State().overlays.push_back(OpenFolder(std::move(root))); }
+void Resources::ClearOverlays() { State().overlays.clear(); }
+const fs::path& Resources::BuiltinRoot() { return State().builtinPath; }
 
 fs::path Resources::FindBuiltinRootFromExecutable() {
   std::error_code ec;
@@ -67,33 +86,36 @@ fs::path Resources::FindBuiltinRootBeside(const fs::path& file) {
   return {};
 }
 
-std::optional<fs::path> Resources::Resolve(std::string_view resPath, const std::vector<std::string>& exts) {
+std::optional<ContentFile> Resources::Find(std::string_view resPath, const std::vector<std::string>& exts) {
   if (!SafeRelative(resPath)) return std::nullopt;
-  std::error_code ec;
-  for (const auto& root : SearchOrder()) {
+  const Roots& roots = State();
+  auto search = [&](const ContentSource& source) -> std::optional<ContentFile> {
     for (const auto& ext : exts) {
-      fs::path candidate = root / (std::string(resPath) + ext);
-      if (fs::is_regular_file(candidate, ec)) return candidate;
+      std::string path = std::string(resPath) + ext;
+      if (source.Has(path)) return ContentFile{&source, std::move(path)};
     }
-  }
+    return std::nullopt;
+  };
+  for (auto it = roots.overlays.rbegin(); it != roots.overlays.rend(); ++it)
+    if (auto found = search(**it)) return found;
+  if (roots.builtin) return search(*roots.builtin);
   return std::nullopt;
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view resPath, const std::vector<std::string>& exts) {
-  auto path = Resolve(resPath, exts);
-  if (!path) return std::nullopt;
-  return ReadWholeFile(*path);
+  auto file = Find(resPath, exts);
+  if (!file) return std::nullopt;
+  return file->Read();
 }
 
 std::optional<nlohmann::json> Resources::LoadJson(std::string_view resPath) {
-  auto path = Resolve(resPath, {".json"});
-  if (!path) return std::nullopt;
-  auto text = ReadWholeFile(*path);
-  if (!text) throw std::runtime_error(path->string() + ": cannot be read");
+  auto file = Find(resPath, {".json"});
+  if (!file) return std::nullopt;
+  std::string text = file->Read();
   try {
-    return nlohmann::json::parse(*text);
+    return nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
-    throw std::runtime_error(path->string() + ": not valid JSON: " + LogText::Cut(e.what(), LogText::kMaxErrorBytes));
+    throw std::runtime_error(file->Name() + ": not valid JSON: " + LogText::Cut(e.what(), LogText::kMaxErrorBytes));
   }
 }
 

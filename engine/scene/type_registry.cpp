@@ -118,7 +118,7 @@ void FieldTraits<Color>::Load(Color& v, const nlohmann::json& j, SceneObject&, L
 }
 
 Sprite LoadSprite(const std::string& path) {
-  if (!Resources::Resolve(path)) throw std::runtime_error("sprite " + path + " is not in any content root");
+  if (!Resources::Find(path)) throw std::runtime_error("sprite " + path + " is not in any content root");
   return Sprite{path};
 }
 

@@ -62,9 +62,9 @@ nlohmann::json World::DefaultSceneSource(int buildIndex, std::string& fileName) 
     throw std::runtime_error("scenes/build.json has no scene at build index " + std::to_string(buildIndex));
   }
   std::string path = scenes[buildIndex].get<std::string>();
-  auto resolved = Resources::Resolve(path, {".json"});
-  if (!resolved) throw std::runtime_error("scene file " + path + ".json is missing from the content roots");
-  fileName = resolved->string();
+  auto found = Resources::Find(path, {".json"});
+  if (!found) throw std::runtime_error("scene file " + path + ".json is missing from the content roots");
+  fileName = found->Name();
   auto doc = Resources::LoadJson(path);
   return *doc;
 }

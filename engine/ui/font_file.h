@@ -1,8 +1,8 @@
 #pragma once
-// A FreeType face over a font file that is read, not mapped. FreeType maps a
-// file it opens itself, and every glyph it then looks up faults in the pages
-// around it: a few dozen Chinese glyphs put megabytes of a CJK font in the
-// process's memory. Read, only the tables it keeps and the glyphs it loads are.
+// A FreeType face over font bytes held in memory. The game's font is a content
+// file read through the resources (an entry of a zip has no file of its own to
+// map), cut to the characters the game shows, so holding it whole costs a few
+// hundred kilobytes, once for the layout and the renderer together.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -10,7 +10,7 @@
 
 namespace eng {
 
-// As FT_New_Face; the file is closed when the face is done.
-FT_Error OpenFontFace(FT_Library library, const std::string& path, FT_Long faceIndex, FT_Face* face);
+// As FT_New_Memory_Face; `bytes` must outlive the face.
+FT_Error OpenFontFace(FT_Library library, const std::string& bytes, FT_Long faceIndex, FT_Face* face);
 
 }  // namespace eng

@@ -3,27 +3,32 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <linebreak.h>
 
 #include <algorithm>
 #include <bit>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
+#include "engine/base/content_source.h"
+#include "engine/base/resources.h"
 #include "engine/ui/font_file.h"
 
 namespace eng {
 namespace {
+
+constexpr float kLineSpacing = 1.17f;  // in em
 
 // One font for the whole process; FreeType faces are not thread-safe, so
 // every use holds the mutex.
 struct FontState {
   std::mutex mutex;
   std::string path = kDefaultFontPath;
+  std::shared_ptr<const std::string> bytes;
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   // key: bits of the font size (high 32) and the code point (low 32)
@@ -36,31 +41,39 @@ struct FontState {
     face = nullptr;
     if (library) FT_Done_FreeType(library);
     library = nullptr;
+    bytes.reset();
     advances.clear();
   }
 
   void EnsureOpen() {
     if (face) return;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-      throw std::runtime_error("font file " + path +
-                               " not found: install the Debian package fonts-wqy-microhei (scripts/deps) "
-                               "or set another font path");
+    std::string name = path;
+    auto file = Resources::Find(path);
+    std::unique_ptr<ContentSource> beside;
+    if (!file) {
+      if (auto root = Resources::FindBuiltinRootFromExecutable(); !root.empty()) {
+        beside = OpenFolder(root);
+        if (beside->Has(path)) file = ContentFile{beside.get(), path};
+      }
     }
+    if (!file) throw std::runtime_error("the font " + path + " is in no content root");
+    name = file->Name();
+    auto read = std::make_shared<const std::string>(file->Read());
     if (!library && FT_Init_FreeType(&library) != 0) {
       library = nullptr;
       throw std::runtime_error("FreeType could not start");
     }
-    FT_Error err = OpenFontFace(library, path, kFontFaceIndex, &face);
+    FT_Error err = OpenFontFace(library, *read, kFontFaceIndex, &face);
     if (err != 0) {
       face = nullptr;
-      throw std::runtime_error("cannot read font " + path + " (FreeType error " + std::to_string(err) + ")");
+      throw std::runtime_error("cannot read the font " + name + " (FreeType error " + std::to_string(err) + ")");
     }
     if (face->units_per_EM == 0) {
       FT_Done_Face(face);
       face = nullptr;
-      throw std::runtime_error("font " + path + " has no scalable outlines");
+      throw std::runtime_error("the font " + name + " has no scalable outlines");
     }
+    bytes = std::move(read);
   }
 
   float Scale(float fontSize) const { return fontSize / static_cast<float>(face->units_per_EM); }
@@ -69,9 +82,15 @@ struct FontState {
     EnsureOpen();
     float k = Scale(fontSize);
     FontMetrics m;
-    m.ascent = static_cast<float>(face->ascender) * k;
-    m.descent = static_cast<float>(-face->descender) * k;
-    m.lineHeight = std::max(static_cast<float>(face->height) * k, m.ascent + m.descent);
+    // The em box of the glyphs (the typographic ascender and descender) in a
+    // line 1.17 em high. The font's own line box (1.45 em) leaves room for
+    // scripts the game never shows; the scenes were made for lines 1.17 em
+    // apart, the game's first font's.
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    bool typo = os2 && os2->version != 0xFFFF && os2->sTypoAscender > 0;
+    m.ascent = static_cast<float>(typo ? os2->sTypoAscender : face->ascender) * k;
+    m.descent = static_cast<float>(-(typo ? os2->sTypoDescender : face->descender)) * k;
+    m.lineHeight = std::max(kLineSpacing * fontSize, m.ascent + m.descent);
     return m;
   }
 
@@ -348,10 +367,18 @@ std::string FontPath() {
   return font.path;
 }
 
-void LoadFont() {
+std::shared_ptr<const std::string> LoadFont() {
   FontState& font = Font();
   std::lock_guard lock(font.mutex);
   font.EnsureOpen();
+  return font.bytes;
+}
+
+bool FontHasGlyph(char32_t codePoint) {
+  FontState& font = Font();
+  std::lock_guard lock(font.mutex);
+  font.EnsureOpen();
+  return FT_Get_Char_Index(font.face, codePoint) != 0;
 }
 
 FontMetrics FontMetricsAt(float fontSize) {

@@ -13,6 +13,7 @@
 // its lines; lines are aligned inside it.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,10 @@ namespace eng {
 
 enum class TextAlign { Left = 0, Center = 1, Right = 2 };
 
-// Where the game's font lives when nobody sets another path
-// (Debian package fonts-wqy-microhei).
-inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-// Face of the font collection that layout measures with (and renderers draw with).
+// The game's own font, a resource path in the content: Noto Sans CJK SC cut
+// to the characters the game shows (scripts/gen-font).
+inline constexpr const char* kDefaultFontPath = "Fonts/NotoSansCJKsc-Regular.otf";
+// Face of the font file that layout measures with (and renderers draw with).
 inline constexpr int kFontFaceIndex = 0;
 
 struct PlacedGlyph {
@@ -78,13 +79,20 @@ struct FontMetrics {
 // std::runtime_error when the font cannot be opened.
 TextLayout LayoutText(std::string_view utf8, const TextStyle& style);
 
-// The font file layout measures with. Setting it closes the open font and
-// clears the advance cache; the new file is opened on first use.
-void SetFontPath(std::string path);
+// The font file layout measures with, by resource path: from the content
+// roots, else from the content beside the program (so a set of overlays or a
+// test's own root still has the game's font); never from the system. Setting
+// it closes the open font and clears the advance cache; the new file is opened
+// on first use.
+void SetFontPath(std::string resPath);
 std::string FontPath();
-// Opens the font now (layout does it on first use). Throws std::runtime_error
-// naming the path and the package to install when the file is missing.
-void LoadFont();
+// Opens the font now (layout does it on first use) and gives its bytes, which
+// a renderer draws from. Throws std::runtime_error naming the font when no
+// content has it or it is no font.
+std::shared_ptr<const std::string> LoadFont();
+// Whether the font has a glyph for the code point (else it draws its
+// "missing" box).
+bool FontHasGlyph(char32_t codePoint);
 
 FontMetrics FontMetricsAt(float fontSize);
 // Horizontal advance of one code point at a size, cached per (size, code point).

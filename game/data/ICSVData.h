@@ -95,8 +95,8 @@ class ICSVData : public SingletonBase<T> {
     MakePlaceholder(fileName);
 
     const std::string resource = "Data/CSV/" + fileName;
-    auto path = eng::Resources::Resolve(resource, {".csv", ".txt"});
-    auto text = path ? eng::ReadWholeFile(*path) : std::nullopt;
+    auto file = eng::Resources::Find(resource, {".csv", ".txt"});
+    auto text = file ? std::optional<std::string>(file->Read()) : std::nullopt;
     if (!text) {
       eng::Log::Warning("CSV table " + LogText::Cut(fileName) + ": no " + LogText::Cut(resource) +
                         ".csv (or .txt) in the content; the table is empty");
@@ -134,7 +134,7 @@ class ICSVData : public SingletonBase<T> {
       }
     }
     if (idList.empty())
-      eng::Log::Warning("CSV table " + LogText::Cut(fileName) + ": " + LogText::Cut(path->string()) +
+      eng::Log::Warning("CSV table " + LogText::Cut(fileName) + ": " + LogText::Cut(file->Name()) +
                         " has no data rows; the table is empty");
   }
 

@@ -68,11 +68,9 @@ void BuildSetting::Unload() { g_instance.reset(); }
 BuildSetting& BuildSetting::Instance() {
   auto& instance = g_instance;
   if (!instance) {
-    auto path = eng::Resources::Resolve("BuildSetting", {".json"});
-    if (!path) throw std::runtime_error("the build settings asset BuildSetting is missing");
-    auto text = eng::ReadWholeFile(*path);
-    if (!text) throw std::runtime_error(path->string() + ": cannot be read");
-    instance = std::make_unique<BuildSetting>(FromJsonText(*text, path->string()));
+    auto file = eng::Resources::Find("BuildSetting", {".json"});
+    if (!file) throw std::runtime_error("the build settings asset BuildSetting is missing");
+    instance = std::make_unique<BuildSetting>(FromJsonText(file->Read(), file->Name()));
   }
   return *instance;
 }

@@ -102,12 +102,23 @@ int CmdDecompile(const std::string& chat, const std::string& dir, bool force, st
   return 0;
 }
 
+// The game's font of the content an asset at `chat` belongs to (../Fonts/
+// beside the asset's folder); empty when that content has none.
+fs::path FontFor(const std::string& chat) {
+  std::error_code ec;
+  fs::path font = (fs::path(chat).parent_path() / ".." / "Fonts" / "NotoSansCJKsc-Regular.otf").lexically_normal();
+  return fs::exists(font, ec) ? font : fs::path();
+}
+
 int CmdLint(const std::string& chat, const std::optional<std::string>& spritesArg, std::ostream& out) {
+  fs::path font = FontFor(chat);
   ChatAsset asset = LoadAsset(chat, true);  // the shape of the levels, and the length of each line
   std::string spritePath;
   bool shipped = false;
   std::optional<SpriteLists> sprites = SpritesFor(chat, spritesArg, spritePath, shipped);
   LintReport report = Lint(asset, sprites);
+  if (!font.empty())
+    for (Issue& issue : LintGlyphs(asset, FontGlyphs(font))) report.issues.push_back(std::move(issue));
   if (shipped) out << fmt::format("note: no sprite lists beside the asset; ranges checked against {}\n", spritePath);
   for (const Issue& i : report.issues) out << i.Format() << '\n';
   for (const std::string& note : report.notes) out << fmt::format("note: {} ({})\n", note, spritePath);

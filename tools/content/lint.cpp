@@ -4,10 +4,64 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <memory>
+
+#include "tools/content/asset.h"
 
 #include "tools/content/utf8.h"
 
 namespace content {
+
+std::vector<Issue> LintGlyphs(const ChatAsset& asset, const std::function<bool(char32_t)>& hasGlyph) {
+  std::vector<Issue> out;
+  auto check = [&](std::optional<int> level, std::optional<int> step, const std::string& what,
+                   std::initializer_list<const std::string*> texts) {
+    std::string missing;
+    for (const std::string* text : texts) {
+      for (std::size_t i = 0; i < text->size();) {
+        std::size_t from = i;
+        auto lead = static_cast<unsigned char>((*text)[i]);
+        std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t cp = lead < 0x80 ? lead : lead < 0xE0 ? lead & 0x1F : lead < 0xF0 ? lead & 0x0F : lead & 0x07;
+        for (i = from + 1; i < std::min(text->size(), from + len); ++i)
+          cp = (cp << 6) | (static_cast<unsigned char>((*text)[i]) & 0x3F);
+        std::string ch = text->substr(from, i - from);
+        if (cp >= 0x20 && !hasGlyph(cp) && missing.find(ch) == std::string::npos)
+          missing += fmt::format("{}{} (U+{:04X})", missing.empty() ? "" : ", ", ch, static_cast<unsigned>(cp));
+      }
+    }
+    if (!missing.empty())
+      out.push_back({true, level, step, "font-glyph",
+                     fmt::format("{} has characters the game's font lacks: {}; run scripts/gen-font", what, missing)});
+  };
+  for (const LevelHeader& h : asset.headers)
+    check(h.Id, std::nullopt, fmt::format("header {}", h.Id), {&h.Tiltle, &h.NPCName});
+  for (const ChatLine& l : asset.lines)
+    check(l.Id / 100, l.Id % 100, fmt::format("record {}", l.Id), {&l.Chat, &l.EndTitle, &l.EndText});
+  return out;
+}
+
+std::function<bool(char32_t)> FontGlyphs(const std::filesystem::path& file) {
+  struct Font {
+    std::string bytes;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~Font() {
+      if (face) FT_Done_Face(face);
+      if (library) FT_Done_FreeType(library);
+    }
+  };
+  auto font = std::make_shared<Font>();
+  font->bytes = ReadFile(file.string());
+  if (FT_Init_FreeType(&font->library) != 0 ||
+      FT_New_Memory_Face(font->library, reinterpret_cast<const FT_Byte*>(font->bytes.data()),
+                         static_cast<FT_Long>(font->bytes.size()), 0, &font->face) != 0)
+    throw Error(fmt::format("{}: not a font FreeType reads", file.string()));
+  return [font](char32_t cp) { return FT_Get_Char_Index(font->face, cp) != 0; };
+}
 
 int LintReport::Errors() const {
   return static_cast<int>(std::count_if(issues.begin(), issues.end(), [](const Issue& i) { return !i.warning; }));

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,5 +28,13 @@ inline constexpr std::size_t kMaxLineChars = 200;
 // Without sprite lists the IconList and RecallList range checks are skipped
 // (and a note says so). Texts left out of the asset are not measured.
 LintReport Lint(const ChatAsset& asset, const std::optional<SpriteLists>& sprites);
+
+// Warnings (rule "font-glyph"), one a record, for characters of its texts that
+// the game's font has no glyph for: the game would draw a box.
+std::vector<Issue> LintGlyphs(const ChatAsset& asset, const std::function<bool(char32_t)>& hasGlyph);
+
+// Whether the font file has a glyph for a code point. Throws Error naming the
+// file when it is no font.
+std::function<bool(char32_t)> FontGlyphs(const std::filesystem::path& file);
 
 }  // namespace content

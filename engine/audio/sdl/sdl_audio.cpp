@@ -115,12 +115,22 @@ SdlAudio::~SdlAudio() {
 Mix_Chunk* SdlAudio::Clip(const AudioItem& item) {
   if (auto it = clips_.find(item.id); it != clips_.end()) return it->second;
   Mix_Chunk* chunk = nullptr;
-  auto file = Resources::Resolve(item.file);
+  auto file = Resources::Find(item.file);
   if (!file) {
     Log::Warning(fmt::format("audio: \"{}\": {} is in no content root; it plays nothing", item.id, item.file));
-  } else if (!(chunk = Mix().LoadWAV_RW(SDL_RWFromFile(file->string().c_str(), "rb"), 1))) {
-    Log::Warning(
-        fmt::format("audio: \"{}\": cannot load {} ({}); it plays nothing", item.id, file->string(), SDL_GetError()));
+  } else {
+    std::string bytes, error;
+    try {
+      bytes = file->Read();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    // The clip decodes into its own samples; the file's bytes go when this returns.
+    if (error.empty() &&
+        !(chunk = Mix().LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)))
+      error = SDL_GetError();
+    if (!chunk)
+      Log::Warning(fmt::format("audio: \"{}\": cannot load {} ({}); it plays nothing", item.id, file->Name(), error));
   }
   clips_.emplace(item.id, chunk);
   return chunk;

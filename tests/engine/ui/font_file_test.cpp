@@ -1,5 +1,5 @@
-// The font read through our own stream: the same face FreeType's own file
-// access gives, and clean failures.
+// The font held in memory: the same face FreeType opens from the file itself,
+// and clean failures.
 #include "engine/ui/font_file.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/base/resources.h"
 #include "engine/ui/text_layout.h"
 
 namespace eng {
@@ -16,19 +17,24 @@ namespace {
 class FontFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(kDefaultFontPath)) GTEST_SKIP() << "no " << kDefaultFontPath;
+    file_ = Resources::FindBuiltinRootFromExecutable() / kDefaultFontPath;
+    std::ifstream in(file_, std::ios::binary);
+    ASSERT_TRUE(in) << file_;
+    bytes_.assign(std::istreambuf_iterator<char>(in), {});
     ASSERT_EQ(FT_Init_FreeType(&library_), 0);
   }
   void TearDown() override {
     if (library_) FT_Done_FreeType(library_);
   }
+  std::filesystem::path file_;
+  std::string bytes_;
   FT_Library library_ = nullptr;
 };
 
 TEST_F(FontFile, GivesTheFaceFreeTypeOpensItself) {
   FT_Face ours = nullptr, theirs = nullptr;
-  ASSERT_EQ(OpenFontFace(library_, kDefaultFontPath, kFontFaceIndex, &ours), 0);
-  ASSERT_EQ(FT_New_Face(library_, kDefaultFontPath, kFontFaceIndex, &theirs), 0);
+  ASSERT_EQ(OpenFontFace(library_, bytes_, kFontFaceIndex, &ours), 0);
+  ASSERT_EQ(FT_New_Face(library_, file_.c_str(), kFontFaceIndex, &theirs), 0);
   EXPECT_EQ(ours->num_glyphs, theirs->num_glyphs);
   EXPECT_EQ(ours->units_per_EM, theirs->units_per_EM);
   FT_Set_Pixel_Sizes(ours, 0, 28);
@@ -50,14 +56,11 @@ TEST_F(FontFile, GivesTheFaceFreeTypeOpensItself) {
   FT_Done_Face(theirs);
 }
 
-TEST_F(FontFile, AMissingFileOrOneThatIsNoFontFails) {
+TEST_F(FontFile, NothingOrBytesThatAreNoFontFail) {
   FT_Face face = nullptr;
-  EXPECT_NE(OpenFontFace(library_, "/nonexistent/font.ttf", 0, &face), 0);
-  auto path = std::filesystem::temp_directory_path() / ("liechat-not-a-font-" + std::to_string(::getpid()));
-  std::ofstream(path) << "this is not a font";
-  EXPECT_NE(OpenFontFace(library_, path.string(), 0, &face), 0);  // the stream is closed and freed (ASan)
-  std::filesystem::remove(path);
-  EXPECT_NE(OpenFontFace(library_, std::filesystem::temp_directory_path().string(), 0, &face), 0);  // a folder
+  for (std::string bytes : {std::string(), std::string("this is not a font"), bytes_.substr(0, 100)}) {
+    EXPECT_NE(OpenFontFace(library_, bytes, 0, &face), 0) << bytes.size() << " bytes";
+  }
 }
 
 }  // namespace

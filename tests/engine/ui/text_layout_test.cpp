@@ -1,10 +1,15 @@
 #include "engine/ui/text_layout.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "engine/base/resources.h"
 
 namespace eng {
 namespace {
@@ -66,7 +71,9 @@ TEST(TextLayout, LinesStackByTheFontLineHeight) {
     EXPECT_FLOAT_EQ(layout.lineHeight, m.lineHeight);
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
       EXPECT_FLOAT_EQ(layout.lines[i].top, static_cast<float>(i) * m.lineHeight);
-      EXPECT_NEAR(layout.lines[i].baseline - layout.lines[i].top, m.ascent, 0.5f);
+      // the glyphs' em box centred in the line
+      EXPECT_NEAR(layout.lines[i].baseline - layout.lines[i].top, (m.lineHeight - m.ascent - m.descent) / 2 + m.ascent,
+                  0.01f);
       EXPECT_EQ(layout.lines[i].text.find_first_of("\r\n"), std::string::npos);
     }
   }
@@ -264,18 +271,34 @@ TEST(TextLayout, AdvancesAreCachedPerSizeAndCodePoint) {
   EXPECT_EQ(CachedAdvanceCount(), after + 4);  // 缓 存 测 试 again, at a new size
 }
 
-TEST(TextLayout, AMissingFontFailsNamingThePackage) {
+// The font comes from the content, never from the system: one that no
+// content has, or a file that is no font, is an error naming it.
+TEST(TextLayout, AMissingOrBrokenFontFailsNamingIt) {
   std::string saved = FontPath();
   EXPECT_EQ(saved, kDefaultFontPath);
-  SetFontPath("/nonexistent/wqy-microhei.ttc");
-  try {
-    LayoutText("你好", {32, 0});
-    ADD_FAILURE() << "layout without a font";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("fonts-wqy-microhei"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("/nonexistent/wqy-microhei.ttc"), std::string::npos) << e.what();
+  auto root = std::filesystem::temp_directory_path() / ("liechat-font-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "Fonts");
+  std::ofstream(root / "Fonts" / "bad.otf") << "this is not a font";
+  Resources::AddOverlay(root);
+  struct Case {
+    const char* font;
+    std::string says;
+  } cases[] = {
+      {"Fonts/missing.otf", "the font Fonts/missing.otf is in no content root"},
+      {"Fonts/bad.otf", "cannot read the font " + (root / "Fonts" / "bad.otf").string()},
+  };
+  for (const auto& c : cases) {
+    SetFontPath(c.font);
+    try {
+      LayoutText("你好", {32, 0});
+      ADD_FAILURE() << "layout without a font";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(LoadFont(), std::runtime_error);
   }
-  EXPECT_THROW(LoadFont(), std::runtime_error);
+  Resources::ClearOverlays();
+  std::filesystem::remove_all(root);
   SetFontPath(saved);
   EXPECT_NO_THROW(LoadFont());
   EXPECT_FLOAT_EQ(LayoutText("你好", {32, 0}).width, 64);

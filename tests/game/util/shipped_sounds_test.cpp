@@ -50,13 +50,11 @@ TEST_F(ShippedSounds, EveryGameIdHasAClipOfItsCategory) {
     EXPECT_EQ(item->category, want.category);
     EXPECT_EQ(item->loop, want.loop);
 
-    auto path = eng::Resources::Resolve(item->file);
-    ASSERT_TRUE(path) << item->file << " is not in the content root";
-    auto bytes = eng::ReadWholeFile(*path);
-    ASSERT_TRUE(bytes) << *path;
-    auto length = eng::ClipLength(*bytes);
-    ASSERT_TRUE(length) << *path << " is not a WAV or Ogg Vorbis file the player reads";
-    EXPECT_GT(*length, 0.0f) << *path;
+    auto file = eng::Resources::Find(item->file);
+    ASSERT_TRUE(file) << item->file << " is not in the content root";
+    auto length = eng::ClipLength(file->Read());
+    ASSERT_TRUE(length) << file->Name() << " is not a WAV or Ogg Vorbis file the player reads";
+    EXPECT_GT(*length, 0.0f) << file->Name();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "engine/base/resources.h"
 #include "test_util.h"
 
 namespace content {
@@ -149,6 +150,40 @@ TEST(Lint, SharedAnswersAreFineAndReportedOnce) {
   auto m = Messages(Lint(a, std::nullopt));
   EXPECT_EQ(std::count(m.begin(), m.end(), "level 1 step 5: reply answer 109 is missing (rule: answer-exists)"), 1)
       << ::testing::PrintToString(m);
+}
+
+}  // namespace
+}  // namespace content
+
+namespace content {
+namespace {
+
+// A character the game's font lacks is one warning a record, naming it; the
+// check reads the real font, which has what the shipped text needs.
+TEST(Lint, ACharacterTheGamesFontLacksIsAWarning) {
+  auto glyphs = FontGlyphs(eng::Resources::FindBuiltinRootFromExecutable() / "Fonts" / "NotoSansCJKsc-Regular.otf");
+  ChatAsset a;
+  LevelHeader header;
+  header.Id = 1;
+  header.Tiltle = "吃了吗";
+  header.NPCName = "妈妈";
+  a.headers.push_back(header);
+  for (auto [id, text] : {std::pair{101, "龘龘，你好！OK…"}, std::pair{102, "宝贝，下班没？吃饭了吗？"}}) {
+    ChatLine line;
+    line.Id = id;
+    line.Chat = text;
+    a.lines.push_back(line);
+  }
+  a.lines.back().EndTitle = "𪚥";
+  std::vector<std::string> got;
+  for (const Issue& i : LintGlyphs(a, glyphs)) got.push_back(i.Format());
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "warning: level 1 step 1: record 101 has characters the game's font lacks: 龘 (U+9F98); run "
+                     "scripts/gen-font (rule: font-glyph)",
+                     "warning: level 1 step 2: record 102 has characters the game's font lacks: 𪚥 (U+2A6A5); run "
+                     "scripts/gen-font (rule: font-glyph)",
+                 }));
+  EXPECT_THROW(FontGlyphs(test::Fixture("sprites.json")), Error);
 }
 
 }  // namespace
