@@ -122,10 +122,10 @@ void PlayerData::Report(const ReadNotes& notes) {
   if (!playerData.otherMembers.empty()) {
     std::vector<std::string> names;
     for (const auto& [name, value] : playerData.otherMembers) names.push_back(LogText::Cut(name, 40));
-    eng::Log::Info(
-        file + ": " + std::to_string(names.size()) +
-        (names.size() == 1 ? " member this version does not know is" : " members this version does not know are") +
-        " kept and saved as they are: " + NameSome(names));
+    eng::Log::Info(file + ": " + std::to_string(names.size()) +
+                   (names.size() == 1 ? " member this version does not know is kept and saved as it is: "
+                                      : " members this version does not know are kept and saved as they are: ") +
+                   NameSome(names));
   }
   for (const auto& line : notes.corrected) eng::Log::Warning(file + ": " + line);
   if (!notes.duplicates.empty())
