@@ -115,4 +115,30 @@ BENCHMARK(RecordReadAndWrite)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
+// One save of the record, as the game makes after every level end, heart
+// change and challenge start or end: written to a temporary file, synced and
+// renamed over the old one. The record is a player's at level 45 after about
+// three hours: every play-time milestone and 45 first starts.
+void SaveRecord(benchmark::State& state) {
+  auto dir = std::filesystem::temp_directory_path() / ("liechat-bench-save-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  AppOptions options;
+  options.dataDir = dir.string();
+  options.seed = 1;
+  {
+    GameApp app(options);
+    auto& data = PlayerData::Instance();
+    auto& r = data.playerData;
+    r._level = 45;
+    r.Coin = 230;
+    r._TotalTime = 3 * 3600;
+    for (int m : {1, 2, 3, 5, 10, 15, 20, 30, 45, 60, 90, 120, 180})
+      r.TimeEventDict["PlayTime_" + std::to_string(m)] = "PlayTime_" + std::to_string(m);
+    for (int level = 1; level <= 45; ++level) r.LevelStartOnceDict[level] = level;
+    for (auto _ : state) data.SavePlayerData();
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(SaveRecord)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
 #include "frontend/png.h"
 #include "frontend/renderer.h"
+#include "frontend/view.h"
 
 namespace front {
 namespace {
@@ -21,6 +23,11 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
 // The world drawn on a fresh RGBA surface of that size; `use` sees the surface
 // while the renderer still exists.
+int FullHeight(const eng::World& world, int width, int height) {
+  if (height > 0) return height;
+  return static_cast<int>(std::lround(width * (kReferenceHeight + world.BottomBand()) / kReferenceWidth));
+}
+
 template <class Use>
 void Draw(const eng::World& world, double now, int width, int height, Use use) {
   SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
@@ -35,6 +42,7 @@ void Draw(const eng::World& world, double now, int width, int height, Use use) {
 }  // namespace
 
 Picture Capture(const eng::World& world, double now, int width, int height) {
+  height = FullHeight(world, width, height);
   Picture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
   Draw(world, now, width, height, [&](SDL_Renderer* renderer, SDL_Surface*) {
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(), width * 4) != 0)
@@ -44,6 +52,7 @@ Picture Capture(const eng::World& world, double now, int width, int height) {
 }
 
 void SaveScreenshot(const eng::World& world, double now, const std::filesystem::path& file, int width, int height) {
+  height = FullHeight(world, width, height);
   Draw(world, now, width, height, [&](SDL_Renderer* renderer, SDL_Surface* surface) {
     // The software renderer draws into the surface once its queued commands
     // run; then the surface's rows are the picture.

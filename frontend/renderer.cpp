@@ -103,9 +103,10 @@ void SceneRenderer::Collect(const eng::World& world, double now) {
     now_ = now;
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
-    view_ = Letterbox(static_cast<float>(w), static_cast<float>(h));
+    view_ = Letterbox(static_cast<float>(w), static_cast<float>(h), world.BottomBand());
     if (view_.scale <= 0) return;
-    SDL_Rect screen = ToPixels(view_, {0, 0, kReferenceWidth, kReferenceHeight});
+    float band = view_.band;
+    SDL_Rect screen = ToPixels(view_, {0, -band / 2, kReferenceWidth, kReferenceHeight + band});
     for (eng::SceneObject* root : world.Roots()) DrawTree(*root, 1.0f, {screen.x, screen.y, screen.w, screen.h});
     if (glyphs_.Generation() == generation) return;
   }

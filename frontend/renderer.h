@@ -13,7 +13,8 @@
 //   ParticleEffect  while playing, a burst of sparks and a glow that fades
 //
 // A Button is drawn by its Image. Inactive objects, switched-off components
-// and whatever lies outside the reference screen or its clip are not drawn
+// and whatever lies outside the reference screen (and the host's band below
+// it, World::BottomBand) or its clip are not drawn
 // (a long chat costs only the rows in view). Drawing problems (a sprite that
 // will not load, a label too long to draw whole) are logged once each.
 //

@@ -26,7 +26,8 @@ int EventTranslator::FingerId(std::int64_t touch, std::int64_t finger, bool allo
 bool EventTranslator::Handle(const SDL_Event& e, eng::Engine& engine, float windowWidth, float windowHeight) {
   using Kind = eng::InputEvent::Kind;
   auto& input = engine.GetInput();
-  auto world = [&](float x, float y) { return WindowToWorld({x, y}, windowWidth, windowHeight); };
+  float band = engine.GetWorld().BottomBand();
+  auto world = [&](float x, float y) { return WindowToWorld({x, y}, windowWidth, windowHeight, band); };
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -97,7 +98,7 @@ Window::Window(const Options& options) {
   }
   SDL_Rect area{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &area) != 0) area = {0, 0, 0, 0};
-  WindowSize size = FitWindow(options.preferredHeight, area.w, area.h);
+  WindowSize size = FitWindow(options.preferredHeight, area.w, area.h, options.bottomBand);
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                              size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
@@ -128,6 +129,14 @@ Window::~Window() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::FitBand(float band, int preferredHeight) {
+  SDL_Rect area{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &area) != 0) area = {0, 0, 0, 0};
+  WindowSize size = FitWindow(preferredHeight, area.w, area.h, band);
+  SDL_SetWindowSize(window_, size.width, size.height);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 eng::Vec2 Window::Size() const {

@@ -48,6 +48,7 @@ class Window {
   struct Options {
     std::string title = "liechat";
     int preferredHeight = 800;  // window points, shrunk to fit the desktop
+    float bottomBand = 0;       // world units of the host's band under the game's screen
   };
   // Starts SDL's video and opens the window. Throws std::runtime_error with
   // SDL's reason when there is no display or no renderer.
@@ -57,6 +58,9 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   SDL_Renderer* Renderer() const { return renderer_; }
+  // Sizes the window afresh for the reference screen with a band of the
+  // host's below it (World::BottomBand), the same height asked for.
+  void FitBand(float band, int preferredHeight = 800);
   bool VSync() const { return vsync_; }
   // In window points (what mouse events count in).
   eng::Vec2 Size() const;

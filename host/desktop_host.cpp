@@ -130,6 +130,13 @@ void DesktopHost::ShowAd(const std::vector<java::Value>& args) {
         "desktop host: showAd: \"{}\" is no ad kind this host can show (spot \"{}\"); nothing shown", kindName, spot));
     return;
   }
+  if (!settings_.adEnable) {
+    // Ads are off: nothing shows, and what a video would have paid is paid.
+    eng::Log::Info(fmt::format("desktop host: ads are off: {} at {} not shown{}", kindName, spot,
+                               kind->rewarded ? ", its reward granted" : ""));
+    if (kind->rewarded) Message("ADInterface", "FinishAdvertisement");
+    return;
+  }
   // The same kind again takes the place of the one showing, without a word
   // about the old one: the game's new request has already replaced whatever
   // it was waiting for.
@@ -150,12 +157,25 @@ void DesktopHost::ShowAd(const std::vector<java::Value>& args) {
 
 void DesktopHost::CloseAd(const std::vector<java::Value>& args) {
   std::string closeName = Text(args, 0, "com.ad.AdCall#closeAd");
+  std::string spot = args.size() > 1 && args[1].GetType() == java::Type::String ? args[1].As<std::string>() : "";
   std::string_view shown = KindClosedBy(closeName);
   if (shown.empty()) {
     eng::Log::Error(fmt::format("desktop host: closeAd: \"{}\" is no ad kind; nothing closed", closeName));
     return;
   }
-  auto it = ads_.find(shown);
+  // A panel going away takes every card it brought: the game closes its
+  // medium card, and the large one shown at the same spot goes with it.
+  std::vector<std::string> going;
+  for (const auto& [name, ref] : ads_) {
+    const FakeAd* ad = ref.get();
+    bool card = ad && (ad->kind->form == AdForm::MediumCard || ad->kind->form == AdForm::LargeCard);
+    if (name == shown || (card && !spot.empty() && ad->spot == spot)) going.push_back(name);
+  }
+  for (const auto& name : going) TakeAway(name);
+}
+
+void DesktopHost::TakeAway(const std::string& kindName) {
+  auto it = ads_.find(kindName);
   if (it == ads_.end()) return;
   FakeAd* ad = it->second.get();
   ads_.erase(it);

@@ -11,8 +11,14 @@
 //                             "FinishAdvertisement" (countdown over, after its
 //                             onUserReward) or "FailAdvertisement" (closed early);
 //                             "AdGameResume" after a full-screen one
-//   com.ad.AdCall#closeAd     the ad is taken away; no report (the game closed it)
-//   activity#IsADEnable       the host setting (host_settings.h)
+//   com.ad.AdCall#closeAd     the ad is taken away, and with it every other native
+//                             card at that spot; no report (the game closed it)
+//   activity#IsADEnable       the host setting (host_settings.h); false: the host
+//                             shows no ads at all and keeps no band for them, and a
+//                             rewarded kind pays at once ("FinishAdvertisement"), as
+//                             an app without ads would
+//   (the screen)              a band under the game's screen for the strip and the
+//                             timed large card (host_screens.h, World::BottomBand)
 //   activity#OnExitGame       the exit dialog (again: closes it, as the back key does);
 //                             its confirm quits the game the way a quit does (saved)
 //   activity#MoreGame, activity#OnAboutInfo   the host's own screens
@@ -26,6 +32,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/java/backend.h"
 #include "engine/java/recording/recording_backend.h"
@@ -47,6 +54,11 @@ class DesktopHost : public java::Backend {
   // scene has named it (after the first scene load).
   void PushSettings();
   const HostSettings& Settings() const { return settings_; }
+  // The band the host keeps under the game's screen for its ads, in world
+  // units: none when ads are off. The run sets it on the world (GameApp).
+  float BandHeight() const { return settings_.adEnable ? kAdBand : 0; }
+  // Lays the band's background out in the current world (when it has a band).
+  void ShowBand() { screens_.Band(); }
 
   // ---- Backend ----
   java::Value CallStatic(const std::string& className, const std::string& method, const std::vector<java::Value>& args,
@@ -63,6 +75,8 @@ class DesktopHost : public java::Backend {
  private:
   void ShowAd(const std::vector<java::Value>& args);
   void CloseAd(const std::vector<java::Value>& args);
+  // The game took the ad of that kind away (no report but a rewarded one's end).
+  void TakeAway(const std::string& kindName);
   void UserClosed(const std::string& kind);
   void VideoEnded(FakeAd& ad);
   void ExitGame();

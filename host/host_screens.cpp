@@ -70,9 +70,25 @@ void Tag(eng::Transform& parent, Vec2 at, float scale = 1) {
   Text(tag.GetTransform(), "Text", {0, 0}, {64 * scale, 30 * scale}, "广告", 18 * scale, kWhite);
 }
 
-// Full screen, taking every press so that the game below gets none.
+// The band's middle, its strip's and its card's, in world units (y up).
+constexpr float kBandTop = -640;
+constexpr float kStripHeight = 60;
+constexpr float kStripY = kBandTop - kAdBand + kStripHeight / 2;
+constexpr float kBandCardHeight = 164;
+constexpr float kBandCardY = kBandTop - 8 - kBandCardHeight / 2;
+
+// Full screen and the band below it, taking every press so that the game
+// below gets none.
 SceneObject& Blocker(eng::Transform& parent, const std::string& name, const std::string& sprite, Color color) {
-  return Picture(parent, name, {0, 0}, {720, 1280}, sprite, color);
+  float band = eng::CurrentWorld().BottomBand();
+  SceneObject& o = Picture(parent, name, {0, 0}, {720, 1280}, sprite, color);
+  if (band > 0) {
+    // The full-screen picture keeps its place on the game's screen; a plain
+    // rectangle of the same tone closes the band.
+    Picture(o.GetTransform(), "BandCover", {0, -640 - band / 2}, {720, band}, "",
+            sprite.empty() ? color : Color{0.08f, 0.09f, 0.12f, 1});
+  }
+  return o;
 }
 
 struct Promo {
@@ -194,26 +210,42 @@ FakeAd& Screens::Ad(const AdKind& kind, const std::string& spot, float seconds, 
       break;
     }
     case AdForm::Strip: {
-      // Thin, so that the lower reply button's text stays in sight above it.
-      SceneObject& o = Picture(layer, std::string(kind.name), {0, -618}, {720, 44}, Sprite("strip.png"));
+      // Along the bottom of the host's band, under the game's screen.
+      SceneObject& o = Picture(layer, std::string(kind.name), {0, kStripY}, {720, kStripHeight}, Sprite("strip.png"));
+      o.GetComponent<eng::Image>()->border = 8;
       start(o);
       auto& t = o.GetTransform();
-      Tag(t, {-324, 0}, 0.7f);
-      Picture(t, "Icon", {-266, 0}, {34, 34}, Sprite("game_icon.png"));
-      Text(t, "Title", {-30, 0}, {440, 36}, std::string(promo.name) + " · " + promo.pitch, 20, kInk,
+      Tag(t, {-318, 0}, 0.8f);
+      Picture(t, "Icon", {-250, 0}, {44, 44}, Sprite("game_icon.png"));
+      Text(t, "Title", {-10, 0}, {420, 40}, std::string(promo.name) + " · " + promo.pitch, 24, kInk,
            eng::TextAlign::Left);
-      CloseButton(t, {334, 0}, 34, onClose);
+      CloseButton(t, {326, 0}, 44, onClose);
       break;
     }
-    case AdForm::MediumCard:
-    case AdForm::LargeCard: {
+    case AdForm::LargeCard:
+      if (spot == kLoopSpot) {
+        // The timed card comes over whatever is up, so it never comes over
+        // the game at all: it has the band above the strip.
+        SceneObject& o = Picture(layer, std::string(kind.name), {0, kBandCardY}, {700, kBandCardHeight},
+                                 Sprite("card_medium.png"));
+        o.GetComponent<eng::Image>()->border = 24;
+        start(o);
+        auto& t = o.GetTransform();
+        Tag(t, {-296, 52});
+        CloseButton(t, {314, 52}, 44, onClose);
+        Picture(t, "Icon", {-270, -12}, {104, 104}, Sprite("game_icon.png"));
+        Text(t, "Title", {-40, 22}, {340, 50}, promo.name, 36, kInk, eng::TextAlign::Left);
+        Text(t, "Pitch", {-40, -26}, {340, 36}, promo.pitch, 22, kGrey, eng::TextAlign::Left);
+        PushButton(t, "Btn_Download", {236, -28}, {170, 64}, "Sprites/ui/button.png", "立即下载", 26, kWhite,
+                   onClickAd);
+        break;
+      }
+      [[fallthrough]];
+    case AdForm::MediumCard: {
       bool large = kind.form == AdForm::LargeCard;
       Vec2 size = large ? Vec2{660, 300} : Vec2{620, 230};
-      // A card asked for by a panel sits in the room that panel leaves under
-      // its own card. The timed loop comes over whatever is up, the chat
-      // included, whose reply buttons fill the bottom: it takes the top,
-      // over the header, where it hides nothing the player must press.
-      float y = !large ? -520.0f : spot == kLoopSpot ? 490.0f : -485.0f;
+      // A card asked for by a panel sits in the room that panel leaves under its own card.
+      float y = large ? -485.0f : -520.0f;
       SceneObject& o =
           Picture(layer, std::string(kind.name), {0, y}, size, Sprite(large ? "card_large.png" : "card_medium.png"));
       start(o);
@@ -244,6 +276,16 @@ FakeAd& Screens::Ad(const AdKind& kind, const std::string& spot, float seconds, 
 }
 
 // ---- screens ----
+
+void Screens::Band() {
+  float band = eng::CurrentWorld().BottomBand();
+  if (band <= 0 || band_) return;
+  auto& layer = LayerObject(Layer::Natives).GetTransform();
+  SceneObject& o = Picture(layer, "AdBand", {0, kBandTop - band / 2}, {720, band}, "", Color{0.16f, 0.17f, 0.21f, 1});
+  o.GetTransform().SetSiblingIndex(0);  // under every ad of the layer
+  Text(o.GetTransform(), "Text", {0, 0}, {720, 40}, "广告位", 22, Color{1, 1, 1, 0.25f});
+  band_ = o.ref();
+}
 
 eng::SceneObject& Screens::ExitDialog(const std::function<void()>& onConfirm, const std::function<void()>& onCancel) {
   auto& layer = LayerObject(Layer::Screens).GetTransform();

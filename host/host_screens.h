@@ -6,6 +6,15 @@
 // "Natives" (strips and cards), "FullScreen" (videos, interstitials),
 // "Screens" (exit dialog, more games, about) and "Toasts".
 //
+// Ads stay off what the player reads and taps. The host keeps a band of its
+// own, kAdBand units tall, under the game's 720 x 1280 screen (the window
+// grows by it; the game's screen keeps its size and its tap pixels): the
+// banner strip lies along its bottom and the large card the game shows on
+// its timer above that. A card a panel asks for sits in the room that panel
+// leaves under its own card, and goes with every other native card at its
+// spot when the game closes one there. Full-screen ads and the host's
+// screens cover the band too.
+//
 // Buttons a scenario clicks by name:
 //   DesktopHost/RewardVideoAD/Btn_Close     an ad's close button (object named by its kind)
 //   DesktopHost/ExitDialog/Btn_Confirm      quit the game;  .../Btn_Cancel  stay
@@ -45,6 +54,9 @@ class ToastView : public eng::Component {
   void OnFrame(float dt) override;
 };
 
+// World units of the host's band below the game's screen (World::BottomBand).
+inline constexpr float kAdBand = 240;
+
 class Screens {
  public:
   enum class Layer { Natives, FullScreen, Screens, Toasts };
@@ -52,6 +64,8 @@ class Screens {
   // after a world has gone).
   eng::SceneObject& LayerObject(Layer layer);
 
+  // The band's own background under the game's screen, once.
+  void Band();
   // Builders; each returns the new object's root. `onClose` runs when its
   // close button is clicked (the caller removes the object).
   FakeAd& Ad(const AdKind& kind, const std::string& spot, float seconds, const std::function<void()>& onClose,
@@ -66,6 +80,7 @@ class Screens {
   eng::Ref<eng::SceneObject> root_;
   eng::Ref<eng::SceneObject> layers_[4];
   eng::Ref<eng::SceneObject> toast_;
+  eng::Ref<eng::SceneObject> band_;
 };
 
 // Takes an object away after the current event (hidden at once, destroyed

@@ -127,6 +127,8 @@ GameApp::GameApp(const AppOptions& options, const AudioFactory& audio) {
     // Once a run: the game goes on, and each later save tries again.
     if (++saveFailures_ == 1 && desktop_) desktop_->Toast(kSaveFailedToast, 3.5f);
   });
+  // The desktop host's ads lie in a band of its own under the game's screen.
+  if (desktop_) engine_->GetWorld().SetBottomBand(desktop_->BandHeight());
 }
 
 GameApp::~GameApp() {
@@ -145,7 +147,10 @@ java::RecordingBackend& GameApp::Host() {
 void GameApp::Start() {
   engine_->Start(0);
   for (const auto& line : hostErrors_) eng::Log::Error("desktop host: " + line);
-  if (desktop_) desktop_->PushSettings();
+  if (desktop_) {
+    desktop_->ShowBand();
+    desktop_->PushSettings();
+  }
 }
 
 eng::SilentAudio& GameApp::Audio() {

@@ -174,7 +174,7 @@ class ScenarioWindow {
  public:
   ScenarioWindow(GameApp& app, bool on) : engine_(app.Engine()) {
     if (!on) return;
-    window_.emplace(front::Window::Options{});
+    window_.emplace(front::Window::Options{.bottomBand = app.Engine().GetWorld().BottomBand()});
     renderer_.emplace(window_->Renderer());
     hook_ = engine_.AddStageHook(eng::Stage::Render, [this](float) {
       renderer_->Draw(engine_.GetWorld(), engine_.Now());
@@ -312,6 +312,7 @@ int RunWindowed(const AppOptions& options, Launcher launcher) {
   eng::SdlAudio* sdlAudio = nullptr;
   GameApp app(options, [&sdlAudio](eng::AudioItems items) { return WindowAudio(std::move(items), sdlAudio); });
   RunningGame running(app.Engine());
+  if (float band = app.Engine().GetWorld().BottomBand(); band > 0) window.FitBand(band);
   // A played session can be written down too, to turn it into a scenario test.
   std::optional<scenario::Transcript> transcript;
   if (options.transcript) transcript.emplace(transcriptFile, app.Engine(), app.Control(), app.Toolkit(), app.DataDir());

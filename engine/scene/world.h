@@ -84,6 +84,13 @@ class World {
   std::vector<SceneObject*> BuildObjects(const nlohmann::json& objects, const std::string& fileName,
                                          Transform* parent = nullptr);
 
+  // ---- the screen ----
+  // World units below the 720 x 1280 reference screen that are drawn and take
+  // input too: a band a host keeps for itself (its ads), under the game's
+  // screen and never over it. 0: none. Tap pixels run on into it (y > 1280).
+  float BottomBand() const { return bottomBand_; }
+  void SetBottomBand(float units) { bottomBand_ = units > 0 ? units : 0; }
+
   // ---- objects ----
   SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
   void Destroy(SceneObject& object);
@@ -147,6 +154,7 @@ class World {
   int activeScene_ = 1;
   int nextScene_ = 2;
   int loadedBuildIndex_ = -1;
+  float bottomBand_ = 0;
   std::optional<int> pendingLoad_;
   std::vector<std::pair<int, std::function<void(int)>>> loadedListeners_;
   int nextListenerId_ = 1;

@@ -367,6 +367,8 @@ void ChatUIpanel::CheckLast(bool IsWin) {
     ClosePanel();
     UIManager::Instance().FailPanel->OpenPanel();
   }
+  // A process killed now (a crash, a phone short of memory) keeps the level.
+  PlayerData::Instance().SavePlayerData();
 }
 
 void ChatUIpanel::ClosePanel() {

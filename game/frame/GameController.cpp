@@ -25,6 +25,7 @@ void GameController::EndLeftoverChallenge() {
                  std::to_string(data.SaveLevel()));
   data.SetCurLevel(data.SaveLevel());
   data.SetTurnLevel(false);
+  data.SavePlayerData();
 }
 
 void GameController::OnFirstActive() {

@@ -39,6 +39,7 @@ void FailPanel::Btn_OnClick() {
   if (data.TurnLevel()) {
     // A lost challenge: TurnLevel stays set until the furthest level starts again.
     data.SetCurLevel(data.SaveLevel());
+    data.SavePlayerData();
     ui.LevelPanel->OpenPanel();
   } else {
     ui.ChatUIpanel->OpenPanel();

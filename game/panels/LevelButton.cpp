@@ -50,7 +50,10 @@ void LevelButton::Button_OnClick() {
   auto& data = PlayerData::Instance();
   auto& ui = UIManager::Instance();
   if (index == data.CurLevel()) {
-    data.SetTurnLevel(false);
+    if (data.TurnLevel()) {
+      data.SetTurnLevel(false);
+      data.SavePlayerData();  // the challenge is over
+    }
     ui.LevelPanel->ClosePanel();
     ui.ChatUIpanel->OpenPanel();
   } else {

@@ -44,7 +44,11 @@ void LevelPanel::InitButton() {
 }
 
 void LevelPanel::Btn_Oncllick() {
-  PlayerData::Instance().SetTurnLevel(false);
+  auto& data = PlayerData::Instance();
+  if (data.TurnLevel()) {
+    data.SetTurnLevel(false);
+    data.SavePlayerData();  // the challenge is over
+  }
   UIManager::Instance().ChatUIpanel->OpenPanel();
   ClosePanel();
 }

@@ -96,6 +96,7 @@ void ResultPanel::VideoReward(bool isSuccess) {
   // nothing is left to fly over, but the video was watched and pays in full.
   auto& data = PlayerData::Instance();
   data.SetCurCoin(SaturatingAdd(data.CurCoin(), kVideoHearts));
+  data.SavePlayerData();
   eng::Log::Info("video reward after the result panel closed: +" + std::to_string(kVideoHearts) + " hearts");
   RefreshLevelSelect();
 }
@@ -143,6 +144,7 @@ void ResultPanel::Reward(bool IsAd) {
   int from = data.CurCoin();
   int to = SaturatingAdd(from, IsAd ? kVideoHearts : kPlainHearts);
   data.SetCurCoin(to);  // final from here; the label only catches up
+  data.SavePlayerData();
   eng::tween::Value(from, to, 0.5f, [label = CoinNum](int v) {
     if (eng::Label* l = label.get()) l->SetText(std::to_string(v));
   })->OnComplete([self = ref<ResultPanel>()] {

@@ -99,6 +99,7 @@ void TurnLevelPanel::StartChallenge() {
   record.SetSaveLevel(record.CurLevel());
   record.SetCurLevel(_level);
   record.SetTurnLevel(true);
+  record.SavePlayerData();  // the hearts paid and the parked level, whatever happens next
   UIManager::Instance().ChatUIpanel->OpenPanel();
   ClosePanel();
 }

@@ -30,7 +30,10 @@ void WinPanel::ClosePanel() {
   AdManager::Instance().CloseAD(ADType::NativeAD_M_End, ADSpot::WinPanel);
   // TurnLevel stays set: the level select clears it when the furthest level starts.
   auto& data = PlayerData::Instance();
-  if (data.TurnLevel()) data.SetCurLevel(data.SaveLevel());
+  if (data.TurnLevel()) {
+    data.SetCurLevel(data.SaveLevel());
+    data.SavePlayerData();
+  }
 }
 
 void WinPanel::Btn_OnClick() {

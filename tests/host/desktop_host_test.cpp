@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EachKind,
                                            FormCase{"SceneVideoAD", true, 1280, "SceneVideoAD"},
                                            FormCase{"InsertAD", true, 1280, "InsertAD"},
                                            FormCase{"CPAD", true, 1280, "CPAD"},
-                                           FormCase{"NativeAD_S", false, 44, "NativeAD_S_End"},
-                                           FormCase{"BannerStartAD", false, 44, "BannerEndAD"},
+                                           FormCase{"NativeAD_S", false, 60, "NativeAD_S_End"},
+                                           FormCase{"BannerStartAD", false, 60, "BannerEndAD"},
                                            FormCase{"NativeAD_M", false, 230, "NativeAD_M_End"},
                                            FormCase{"NativeAD_L", false, 300, "NativeAD_L_End"},
                                            FormCase{"NativeStartAD", false, 300, "NativeEndAD"}),
@@ -182,6 +182,70 @@ TEST_F(DesktopHostTest, AUserClosedCardReportsItsCloseAndNoReward) {
   ASSERT_TRUE(Click("NativeAD_L/Btn_Close"));
   engine.RunFrame(0.01f);
   EXPECT_EQ(heard, std::vector<std::string>{"onAdClose NativeAD_L WinPanel"});
+}
+
+// The game closes its medium card when a panel goes; every other card shown
+// at that spot goes with it, and cards at other spots stay.
+TEST_F(DesktopHostTest, ClosingACardAtASpotClosesEveryCardThere) {
+  ShowAd("NativeAD_L", "FailPanel");
+  ShowAd("NativeStartAD", "WinPanel");
+  engine.RunFrame(0.01f);
+  CloseAd("NativeAD_M_End", "FailPanel");
+  engine.RunFrame(0.01f);
+  EXPECT_EQ(Shown("DesktopHost/NativeAD_L"), nullptr);
+  EXPECT_NE(Shown("DesktopHost/NativeStartAD"), nullptr);
+  ShowAd("NativeAD_M", "WinPanel");
+  engine.RunFrame(0.01f);
+  CloseAd("NativeAD_M_End", "WinPanel");
+  engine.RunFrame(0.01f);
+  EXPECT_EQ(Shown("DesktopHost/NativeAD_M"), nullptr);
+  EXPECT_EQ(Shown("DesktopHost/NativeStartAD"), nullptr);
+}
+
+// Strips and the timed card lie in the host's band, under the game's screen
+// (its bottom edge at y -640); a panel's card lies on the screen, in the room
+// under that panel's own card.
+TEST_F(DesktopHostTest, TheStripAndTheTimedCardLieUnderTheGamesScreen) {
+  struct Case {
+    const char* kind;
+    const char* spot;
+    bool inBand;
+  };
+  for (Case c : {Case{"NativeAD_S", "Banner", true}, Case{"BannerStartAD", "Banner", true},
+                 Case{"NativeAD_L", "LoopNativeL", true}, Case{"NativeAD_L", "WinPanel", false},
+                 Case{"NativeAD_M", "ResultPanel", false}}) {
+    ShowAd(c.kind, c.spot);
+    engine.RunFrame(0.01f);
+    eng::SceneObject* ad = Shown(std::string("DesktopHost/") + c.kind);
+    ASSERT_NE(ad, nullptr) << c.kind << " at " << c.spot;
+    eng::ui::Rect r = eng::ui::WorldRect(*ad);
+    if (c.inBand) {
+      EXPECT_LE(r.y + r.h / 2, -640.0f) << c.kind << " at " << c.spot;
+      EXPECT_GE(r.y - r.h / 2, -640.0f - kAdBand) << c.kind << " at " << c.spot;
+    } else {
+      EXPECT_GE(r.y - r.h / 2, -640.0f) << c.kind << " at " << c.spot;
+    }
+    CloseAd(c.kind, c.spot);
+    engine.RunFrame(0.01f);
+  }
+}
+
+// With ads off the host shows nothing, keeps no band, and a rewarded video
+// pays at once.
+TEST_F(DesktopHostTest, AdsOffShowNothingAndPayTheRewardAtOnce) {
+  HostSettings off;
+  off.adEnable = false;
+  DesktopHost other(recorder, off, dataDir);
+  java::ScopedBackend use(other);
+  EXPECT_EQ(other.BandHeight(), 0.0f);
+  EXPECT_EQ(desktop->BandHeight(), kAdBand);
+  Listen("ADInterface", {"AdGamePause", "FinishAdvertisement", "FailAdvertisement"});
+  for (const char* kind : {"NativeAD_S", "NativeAD_L", "InsertAD", "RewardVideoAD"}) {
+    ShowAd(kind, "GetCoin");
+    engine.RunFrame(0.01f);
+    EXPECT_EQ(Shown(std::string("DesktopHost/") + kind), nullptr) << kind;
+  }
+  EXPECT_EQ(heard, std::vector<std::string>{"FinishAdvertisement"});
 }
 
 TEST_F(DesktopHostTest, AFullScreenAdTakesThePressesMeantForTheGame) {

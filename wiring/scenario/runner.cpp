@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <iostream>
 #include <stdexcept>
 
@@ -54,6 +55,17 @@ std::string Runner::TapTarget(eng::Vec2 world) {
     }
   }
   return hit->Path() + " (no button)";
+}
+
+// The object's rectangle in tap pixels (edges rounded as a picture's are), or why there is none.
+std::string Runner::Where(const std::string& path) {
+  eng::SceneObject* shown = eng::ui::FindByPath(path);
+  if (!shown) return eng::ui::FindByPath(path, true) ? "hidden" : "missing";
+  eng::ui::Rect r = eng::ui::WorldRect(*shown);
+  auto x = [](float world) { return std::lround(world + 360.0f); };
+  auto y = [](float world) { return std::lround(640.0f - world); };
+  long left = x(r.x - r.w / 2), top = y(r.y + r.h / 2);
+  return fmt::format("{} {} {} {}", left, top, x(r.x + r.w / 2) - left, y(r.y - r.h / 2) - top);
 }
 
 void Runner::Frame(float dt) {
@@ -111,6 +123,8 @@ void Runner::Execute(const Command& c) {
     eng::Label* label = found ? found->GetComponent<eng::Label>() : nullptr;
     if (!label) throw std::runtime_error("no shown label " + c.args[0]);
     transcript_.Write("text", c.args[0] + " " + label->Text());
+  } else if (c.name == "where") {
+    transcript_.Write("where", c.args[0] + " " + Where(c.args[0]));
   } else if (c.name == "scroll") {
     eng::SceneObject* found = eng::ui::FindByPath(c.args[0]);
     eng::ScrollView* view = found ? found->GetComponent<eng::ScrollView>() : nullptr;
@@ -155,6 +169,11 @@ void Runner::Execute(const Command& c) {
   } else if (c.name == "screenshot") {
     if (!screenshot_) throw std::runtime_error("this run cannot draw pictures");
     screenshot_(c.args[0]);
+  } else if (c.name == "kill") {
+    // As a phone's low-memory killer or a crash ends it: no quit hooks, no
+    // save, nothing flushed but what was already written.
+    transcript_.Flush();
+    std::raise(SIGKILL);
   } else if (c.name == "quit") {
     engine.Quit();
     quit_ = true;

@@ -35,6 +35,7 @@ class Runner {
   // Queues the release of the last tap, when it has not been: before any later input.
   void FlushRelease();
   static std::string TapTarget(eng::Vec2 world);
+  static std::string Where(const std::string& path);
 
   GameApp& app_;
   Transcript& transcript_;

@@ -43,7 +43,7 @@ const std::map<std::string, Shape>& Shapes() {
       {"step", {1, 1}},  {"wait", {1, 1}},   {"frame", {0, 1}},      {"tap", {0, 2}},      {"click", {1, 1}},
       {"key", {1, 1}},   {"host", {2, 3}},   {"proxy", {3, 3}},      {"hostcfg", {2, 99}}, {"focus", {1, 1}},
       {"state", {0, 0}}, {"quit", {0, 0}},   {"screenshot", {1, 1}}, {"drag", {4, 5}},     {"wheel", {3, 3}},
-      {"text", {1, 1}},  {"scroll", {1, 1}},
+      {"text", {1, 1}},  {"scroll", {1, 1}}, {"where", {1, 1}},      {"kill", {0, 0}},
   };
   return shapes;
 }
