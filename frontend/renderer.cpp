@@ -168,6 +168,7 @@ void SceneRenderer::DrawTree(eng::SceneObject& object, float alpha, PixelRect cl
     if (c->Destroyed() || !c->Enabled()) continue;
     if (auto* g = dynamic_cast<const eng::AlphaGroup*>(c.get())) alpha *= g->alpha;
   }
+  alpha *= eng::ui::LookOf(object).alpha;  // a button that cannot be clicked, and what is on it
   if (alpha <= 0) return;
   if (HasEnabled<eng::ClipRect>(object)) {
     SDL_Rect own = ToPixels(view_, eng::ui::WorldRect(object));
@@ -203,7 +204,11 @@ void SceneRenderer::DrawImage(eng::Image& image, float alpha) {
   eng::Vec2 tl = view_.WorldToPixel({r.x - r.w / 2, r.y + r.h / 2});
   SDL_FRect dst{tl.x, tl.y, r.w * view_.scale, r.h * view_.scale};
   if (!Visible(dst.x, dst.y, dst.w, dst.h)) return;
-  const eng::Color& c = image.color;
+  eng::Color c = image.color;
+  float shade = eng::ui::LookOf(o).shade;  // a button held down
+  c.r *= shade;
+  c.g *= shade;
+  c.b *= shade;
   Uint8 a = Byte(c.a * alpha);
   if (a == 0) return;
   Op op;

@@ -12,7 +12,8 @@
 //   ClipRect        children draw only inside its rectangle
 //   ParticleEffect  while playing, a burst of sparks and a glow that fades
 //
-// A Button is drawn by its Image. Inactive objects, switched-off components
+// A Button is drawn by its Image, darker while held and faded (with what is
+// on it) while it cannot be clicked (ui::LookOf). Inactive objects, switched-off components
 // and whatever lies outside the reference screen (and the host's band below
 // it, World::BottomBand) or its clip are not drawn
 // (a long chat costs only the rows in view). Drawing problems (a sprite that

@@ -226,8 +226,8 @@ FakeAd& Screens::Ad(const AdKind& kind, const std::string& spot, float seconds, 
       if (spot == kLoopSpot) {
         // The timed card comes over whatever is up, so it never comes over
         // the game at all: it has the band above the strip.
-        SceneObject& o = Picture(layer, std::string(kind.name), {0, kBandCardY}, {700, kBandCardHeight},
-                                 Sprite("card_medium.png"));
+        SceneObject& o =
+            Picture(layer, std::string(kind.name), {0, kBandCardY}, {700, kBandCardHeight}, Sprite("card_medium.png"));
         o.GetComponent<eng::Image>()->border = 24;
         start(o);
         auto& t = o.GetTransform();
@@ -306,8 +306,11 @@ eng::SceneObject& Screens::MoreGames(const std::function<void()>& onClose, const
   auto& t = o.GetTransform();
   SceneObject& header = Picture(t, "Header", {0, 580}, {720, 120}, Sprite("header.png"));
   Text(header.GetTransform(), "Title", {0, 0}, {400, 60}, "更多精彩", 40, kWhite);
+  // The phone's back key leaves the page, as its button does.
   PushButton(header.GetTransform(), "Btn_Close", {-300, 0}, {84, 84}, "Sprites/ui/button_back.png", "", 0, kWhite,
-             onClose);
+             onClose)
+      .GetComponent<eng::Button>()
+      ->backKey = true;
   float y = 380;
   for (const Promo& p : kPromos) {
     SceneObject& tile = Picture(t, "Game", {0, y}, {620, 230}, Sprite("card_medium.png"));
@@ -331,7 +334,9 @@ eng::SceneObject& Screens::About(const std::function<void()>& onClose) {
   Text(c, "Title", {0, 120}, {500, 56}, "关于", 40, kInk);
   Text(c, "Lines", {0, 25}, {500, 130}, "谎言聊天室 1.0\n出版单位：谎言聊天室工作室\n著作权人：谎言聊天室工作室", 26,
        kGrey);
-  PushButton(c, "Btn_Close", {0, -96}, {240, 80}, "Sprites/ui/button.png", "知道了", 30, kWhite, onClose);
+  PushButton(c, "Btn_Close", {0, -96}, {240, 80}, "Sprites/ui/button.png", "知道了", 30, kWhite, onClose)
+      .GetComponent<eng::Button>()
+      ->backKey = true;  // the back key closes it too
   return o;
 }
 

@@ -18,7 +18,7 @@
 // Buttons a scenario clicks by name:
 //   DesktopHost/RewardVideoAD/Btn_Close     an ad's close button (object named by its kind)
 //   DesktopHost/ExitDialog/Btn_Confirm      quit the game;  .../Btn_Cancel  stay
-//   DesktopHost/MoreGame/Btn_Close, DesktopHost/AboutInfo/Btn_Close
+//   DesktopHost/MoreGame/Btn_Close, DesktopHost/AboutInfo/Btn_Close   (the back key too)
 #include <functional>
 #include <string>
 

@@ -10,6 +10,7 @@
 #include "panels/FailPanel.h"
 #include "panels/LevelButton.h"
 #include "panels/LevelPanel.h"
+#include "panels/LoadingBar.h"
 #include "panels/ResultPanel.h"
 #include "panels/SettingsPanel.h"
 #include "panels/TurnLevelPanel.h"
@@ -42,6 +43,7 @@ void RegisterGameComponents() {
   Registry::Register<AudioManager>("AudioManager");
   Registry::Register<UIStartPanel>("UIStartPanel");
   Registry::Register<SettingsPanel>("SettingsPanel");
+  Registry::Register<LoadingBar>("LoadingBar");
   Registry::Register<SoundPrefs>("SoundPrefs");
   RegisterUtilComponents();
 }

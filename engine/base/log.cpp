@@ -54,10 +54,30 @@ void Log::Write(LogLevel level, std::string_view text) {
     console = s.console;
   }
   if (console) {
-    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(LogLevelName(level).size()), LogLevelName(level).data(),
-                 static_cast<int>(text.size()), text.data());
+    std::string plain = WithoutColourTags(text);
+    std::fprintf(stderr, "[%.*s] %s\n", static_cast<int>(LogLevelName(level).size()), LogLevelName(level).data(),
+                 plain.c_str());
   }
   for (auto& entry : sinks) entry.sink(level, text);
+}
+
+std::string Log::WithoutColourTags(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::string_view rest = text.substr(i);
+    std::size_t close = rest.find('>');
+    bool tag = close != std::string_view::npos &&
+               (rest.starts_with("</color>") || (rest.starts_with("<color=") && close > 7 &&
+                                                 rest.substr(0, close).find('<', 1) == std::string_view::npos));
+    if (tag) {
+      i += close + 1;
+      continue;
+    }
+    out += text[i++];
+  }
+  return out;
 }
 
 int Log::AddSink(Sink sink) {

@@ -25,8 +25,12 @@ class Log {
   // Returns an id for RemoveSink. Sinks run in the order they were added.
   static int AddSink(Sink sink);
   static void RemoveSink(int id);
-  // The default sink writes "[level] text" to stderr; headless runs turn it off.
+  // The default sink writes "[level] text" to stderr, the text without its
+  // colour tags (a console shows them as they are); headless runs turn it off.
+  // Other sinks get the text as logged.
   static void SetConsoleEnabled(bool enabled);
+  // The text without rich-text colour tags: "<color=#00FF00>a</color>" -> "a".
+  static std::string WithoutColourTags(std::string_view text);
 };
 
 // Captures log lines for the lifetime of the object (tests, tools).

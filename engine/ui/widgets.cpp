@@ -115,11 +115,13 @@ void Press(PointerState& s, Vec2 p) {
   s.down = true;
   Button* b = ui::ButtonAt(p);
   s.pressed = b ? b->ref<Button>() : Ref<Button>();
+  if (b && b->CanClick()) b->SetHeld(true);
 }
 
 void Release(PointerState& s, Vec2 p, bool canceled) {
   Button* pressed = s.pressed.get();
   s = {};
+  if (pressed) pressed->SetHeld(false);  // before the listeners, who may change its look
   if (canceled || !pressed) return;
   if (ui::ButtonAt(p) == pressed && pressed->CanClick()) pressed->Click();
 }
@@ -231,7 +233,9 @@ void Label::Describe(TypeBuilder<Label>& t) {
 }
 
 void Button::Describe(TypeBuilder<Button>& t) {
-  t.Field("interactable", &Button::interactable).Field("backKey", &Button::backKey);
+  t.Field("interactable", &Button::interactable)
+      .Field("backKey", &Button::backKey)
+      .Field("fadeWhenOff", &Button::fadeWhenOff);
 }
 
 void AlphaGroup::Describe(TypeBuilder<AlphaGroup>& t) {
@@ -302,6 +306,22 @@ void Button::Click() {
   auto listeners = listeners_;  // a listener may add or remove listeners
   for (auto& listener : listeners) World::Guard("click listener on " + Object().Path(), listener);
 }
+
+namespace ui {
+
+Look LookOf(const SceneObject& object) {
+  Look look;
+  for (const auto& c : object.Components()) {
+    if (c->Destroyed()) continue;
+    auto* button = dynamic_cast<const Button*>(c.get());
+    if (!button) continue;
+    if (button->Held()) look.shade = kHeldShade;
+    if (button->fadeWhenOff && (!button->Enabled() || !button->interactable)) look.alpha = kOffAlpha;
+  }
+  return look;
+}
+
+}  // namespace ui
 
 // ---- ParticleEffect ----
 

@@ -107,14 +107,22 @@ class Button : public Component {
   void Click();
   static void Describe(TypeBuilder<Button>& t);
 
+  // A press is on the button and has not been let go (see ui::LookOf).
+  bool Held() const { return held_; }
+  void SetHeld(bool held) { held_ = held; }
+
   bool interactable = true;
   // The back key clicks this button while a press at its centre would (the
   // close button of a window): the topmost such button takes the key, which
   // then reaches nothing else in that frame.
   bool backKey = false;
+  // Drawn faded while it cannot be clicked (see ui::LookOf); false for a
+  // button whose own picture says so (a locked level).
+  bool fadeWhenOff = true;
 
  private:
   std::vector<Listener> listeners_;
+  bool held_ = false;
 };
 
 // Canvas-group alpha: multiplies the alpha of everything below it.
@@ -188,6 +196,17 @@ void RegisterWidgets();
 // the vertical stacks. Once per engine. Mouse button 0 and touch 0 are one primary pointer (a frontend may send both
 // for one press); other fingers are pointers of their own.
 void Install(Engine& engine);
+
+// How a button on the object shows its state, for whatever draws it: held
+// down, its image is darker (shade multiplies its colour); switched off or
+// not interactable, it and what is on it are faded (alpha multiplies theirs).
+struct Look {
+  float shade = 1;
+  float alpha = 1;
+};
+inline constexpr float kHeldShade = 0.78f;
+inline constexpr float kOffAlpha = 0.45f;
+Look LookOf(const SceneObject& object);
 
 // World rectangle of an object with a RectSize (size 0 when it has none).
 Rect WorldRect(const SceneObject& object);

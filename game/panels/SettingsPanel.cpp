@@ -67,13 +67,20 @@ void SettingsPanel::ToggleMute(Channel channel) {
 void SettingsPanel::Refresh() {
   auto show = [](eng::Label* value, eng::Label* mute, eng::Button* down, eng::Button* up, Channel c) {
     int level = SoundPrefs::Level(c);
-    if (value) value->SetText(std::to_string(level));
-    if (mute) mute->SetText(SoundPrefs::Muted(c) ? kMuteOn : kMuteOff);
-    // A step that cannot be taken is switched off and looks faded.
+    bool muted = SoundPrefs::Muted(c);
+    if (value) {
+      value->SetText(std::to_string(level));
+      value->color.a = muted ? kMutedAlpha : 1.0f;  // a level that is not heard
+    }
+    if (mute) {
+      mute->SetText(muted ? kMuteOn : kMuteOff);
+      // The switch shows which way it stands: grey while muted.
+      if (eng::SceneObject* o = mute->Object().Parent())
+        if (auto* image = o->GetComponent<eng::Image>()) image->color = muted ? kMutedTint : eng::Color{1, 1, 1, 1};
+    }
+    // A step that cannot be taken is switched off (and so looks faded).
     for (auto [button, can] : {std::pair{down, level > 0}, std::pair{up, level < SoundPrefs::kMaxLevel}}) {
-      if (!button) continue;
-      button->SetInteractable(can);
-      if (auto* image = button->GetComponent<eng::Image>()) image->color.a = can ? 1.0f : 0.4f;
+      if (button) button->SetInteractable(can);
     }
   };
   show(MusicValue.get(), MusicMuteText.get(), Btn_MusicDown.get(), Btn_MusicUp.get(), Channel::Music);

@@ -19,6 +19,8 @@ class SettingsPanel : public eng::Component {
 
   static constexpr const char* kMuteOff = "静音：关";
   static constexpr const char* kMuteOn = "静音：开";
+  static constexpr eng::Color kMutedTint{0.55f, 0.57f, 0.62f, 1};  // the mute switch while on
+  static constexpr float kMutedAlpha = 0.4f;                       // the level of a muted channel
 
   void Open();
   void Close();

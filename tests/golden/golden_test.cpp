@@ -37,16 +37,16 @@ struct Golden {
   std::string scenario;    // ends where the picture is taken
 };
 
-// A player on level 9 with that many hearts.
-std::string Level9(int coin) {
-  return R"({"_isA":true,"_level":9,"Coin":)" + std::to_string(coin) +
+// A player on that level with that many hearts.
+std::string Level(int level, int coin) {
+  return R"({"_isA":true,"_level":)" + std::to_string(level) + R"(,"Coin":)" + std::to_string(coin) +
          R"(,"_TurnLevel":false,"_SaveLevel":1,"_PlayGameTotalTime":5,"_TotalTime":300,"TimeEventDict":{},)"
          R"("LevelStartOnceDict":{},"_isFirstPlayGameAndStart":false,"_isFirstPlayGameAndLoadChatPanel":false,)"
          R"("_isFirstPlayGameAndLoadWinPanel":false,"_isFirstPlayGameAndLoadFailPanel":false,)"
          R"("_isFirstPlayGameAndLoadResultPanel":false})";
 }
 
-const std::string kRich = Level9(25), kPoor = Level9(5);
+const std::string kRich = Level(9, 25), kPoor = Level(9, 5);
 
 // The fixture level up to its choice: three one-button replies, then two buttons.
 constexpr const char* kToTheChoice =
@@ -63,6 +63,10 @@ const Golden kGoldens[] = {
     // The NPC typing its answer: the indicator under the reply just sent.
     {"chat_typing", "recording", "", "wait 4.5\ntap\nwait 1\nclick ChatUIpanel/Btn_Select1\nwait 1\n"},
     {"level_select_9", "recording", kRich, "wait 3.5\n"},
+    // A page back from level 45: passed levels, each with who its chat is with.
+    {"level_select_page", "recording", Level(45, 25), "wait 3.5\nclick LevelPanel/PagePrev\n"},
+    // 开始 held down: the picture is taken between the press and the release.
+    {"button_held", "recording", kRich, "wait 3.5\ntap 360 1110\n"},
     {"win_panel", "desktop", "", kWon},
     {"result_hearts_flying", "recording", "", kWon + "click WinPanel/Btn\nwait 1\nclick ResultPanel/Btn\nwait 0.6\n"},
     {"challenge_hearts", "desktop", kRich, "wait 3.5\nclick LevelPanel/LevelButton1\nwait 0.5\n"},

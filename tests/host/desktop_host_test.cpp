@@ -366,6 +366,15 @@ TEST_P(EachScreen, ShowsOnceAndClosesByItsButton) {
   EXPECT_EQ(Shown(std::string("DesktopHost/") + c.object), nullptr);
   java::HostActivity().Call(c.method);  // and it can come back
   EXPECT_NE(Shown(std::string("DesktopHost/") + c.object), nullptr);
+  // The phone's back key leaves it too, and goes no further.
+  engine.GetInput().Queue({eng::InputEvent::Kind::KeyDown, eng::Key::Back, {}, 0});
+  bool seen = true;
+  int hook = engine.AddStageHook(eng::Stage::Frame, [&](float) { seen = engine.GetInput().KeyDown(eng::Key::Back); });
+  engine.RunFrame(0.01f);
+  engine.RemoveStageHook(hook);
+  engine.RunFrame(0.01f);
+  EXPECT_EQ(Shown(std::string("DesktopHost/") + c.object), nullptr);
+  EXPECT_FALSE(seen) << "the back key went on to the game";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, EachScreen,

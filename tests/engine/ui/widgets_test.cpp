@@ -282,6 +282,39 @@ TEST_F(Ui, PressAndReleaseOnOneButtonClickOnce) {
   EXPECT_EQ(clicks, 4);
 }
 
+// A button looks held from the frame of the press until the release, and
+// faded while it cannot be clicked, unless it says its picture shows that.
+TEST_F(Ui, AButtonLooksHeldWhilePressedAndFadedWhileOff) {
+  int clicks = 0, shadeInListener = 0;
+  SceneObject& o = Box("Btn", nullptr, {0, 0}, {200, 100});
+  Button& b = CountingButton(o, clicks);
+  b.AddClickListener([&] { shadeInListener = ui::LookOf(o).shade == 1 ? 1 : 2; });
+  EXPECT_EQ(ui::LookOf(o).shade, 1.0f);
+  Queue(InputEvent::Kind::TouchBegan, {0, 0});
+  engine.RunFrame(1.0f / 60);
+  EXPECT_EQ(ui::LookOf(o).shade, ui::kHeldShade);
+  engine.RunFrame(1.0f / 60);  // still held
+  EXPECT_EQ(ui::LookOf(o).shade, ui::kHeldShade);
+  Queue(InputEvent::Kind::TouchEnded, {300, 0});  // let go beside it: no click, no longer held
+  engine.RunFrame(1.0f / 60);
+  EXPECT_EQ(ui::LookOf(o).shade, 1.0f);
+  EXPECT_EQ(clicks, 0);
+  Tap({0, 0}, {0, 0});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(shadeInListener, 1);  // the listener sees the button let go
+
+  EXPECT_EQ(ui::LookOf(o).alpha, 1.0f);
+  b.interactable = false;
+  EXPECT_EQ(ui::LookOf(o).alpha, ui::kOffAlpha);
+  Tap({0, 0}, {0, 0});  // a press on a button that takes none does not look taken
+  b.interactable = true;
+  b.SetEnabled(false);
+  EXPECT_EQ(ui::LookOf(o).alpha, ui::kOffAlpha);
+  b.fadeWhenOff = false;
+  EXPECT_EQ(ui::LookOf(o).alpha, 1.0f);
+  EXPECT_EQ(ui::LookOf(o).shade, 1.0f);
+}
+
 TEST_F(Ui, PressOnOneButtonAndReleaseOnAnotherIsNoClick) {
   int a = 0, b = 0;
   CountingButton(Box("A", nullptr, {-200, 0}, {100, 100}), a);
@@ -517,6 +550,7 @@ TEST_F(Ui, CloneCopiesEveryWidgetField) {
   Button& button = root.AddComponent<Button>();
   button.interactable = false;
   button.backKey = true;
+  button.fadeWhenOff = false;
   AlphaGroup& group = root.AddComponent<AlphaGroup>();
   group.alpha = 0.3f;
   group.blocksRaycasts = false;
@@ -538,7 +572,7 @@ TEST_F(Ui, CloneCopiesEveryWidgetField) {
       {"Label",
        {"text", "fontSize", "color", "wrapWidth", "keepTail", "align", "shadowColor", "shadowOffset", "fitToText",
         "raycastTarget"}},
-      {"Button", {"interactable", "backKey"}},
+      {"Button", {"interactable", "backKey", "fadeWhenOff"}},
       {"AlphaGroup", {"alpha", "blocksRaycasts"}},
       {"ParticleEffect", {"duration", "color"}},
       {"VerticalStack", {"spacing", "paddingTop", "paddingBottom"}},
