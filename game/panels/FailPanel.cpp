@@ -11,10 +11,12 @@
 void FailPanel::OnCreate() {
   Btn->AddClickListener([this] { Btn_OnClick(); });
   if (eng::Label* quote = Quote.get()) sceneQuote_ = quote->Text();
+  if (eng::Label* title = Title.get()) sceneTitle_ = title->Text();
 }
 
 void FailPanel::OpenPanel() {
   BasePanel::OpenPanel();
+  if (eng::Label* title = Title.get()) title->SetText(EndingTitle(2, sceneTitle_));
   if (eng::Label* quote = Quote.get()) quote->SetText(EndingQuote(2, sceneQuote_));
   auto& data = PlayerData::Instance();
   if (eng::Label* label = BtnText.get()) label->SetText(data.TurnLevel() ? kBackText : kRetryText);

@@ -10,10 +10,12 @@
 void WinPanel::OnCreate() {
   Btn->AddClickListener([this] { Btn_OnClick(); });
   if (eng::Label* quote = Quote.get()) sceneQuote_ = quote->Text();
+  if (eng::Label* title = Title.get()) sceneTitle_ = title->Text();
 }
 
 void WinPanel::OpenPanel() {
   BasePanel::OpenPanel();
+  if (eng::Label* title = Title.get()) title->SetText(EndingTitle(1, sceneTitle_));
   if (eng::Label* quote = Quote.get()) quote->SetText(EndingQuote(1, sceneQuote_));
   auto& record = PlayerData::Instance().playerData;
   if (record._isFirstPlayGameAndLoadWinPanel) {

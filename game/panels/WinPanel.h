@@ -10,6 +10,7 @@
 class WinPanel : public BasePanel {
  public:
   eng::Ref<eng::Button> Btn;   // continue
+  eng::Ref<eng::Label> Title;  // optional: the card's title, which says how the level ended
   eng::Ref<eng::Label> Quote;  // optional: the card's line, quoting the NPC's winning words
 
   void OpenPanel() override;
@@ -17,10 +18,11 @@ class WinPanel : public BasePanel {
 
   void OnCreate() override;
   static void Describe(eng::TypeBuilder<WinPanel>& t) {
-    t.Base<BasePanel>().Field("Btn", &WinPanel::Btn).Field("Quote", &WinPanel::Quote);
+    t.Base<BasePanel>().Field("Btn", &WinPanel::Btn).Field("Title", &WinPanel::Title).Field("Quote", &WinPanel::Quote);
   }
 
  private:
   void Btn_OnClick();
+  std::string sceneTitle_;  // Title's words in the scene
   std::string sceneQuote_;  // Quote's words in the scene, for a win without a last line
 };
