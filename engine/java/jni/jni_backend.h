@@ -22,6 +22,17 @@
 // cleared and raised as java::Exception carrying the exception's message (its
 // class name when it has none). A thread the VM does not know is attached on
 // its first call, as a daemon, and detached when it ends.
+//
+// Where each part lives, in engine/java/jni/:
+//   jni_shared.h         what the files below share (Shared, LocalFrame, the handle registry, JniObject)
+//   jni_env.cpp          a thread's environment (attach, detach) and pending exceptions
+//   jni_descriptors.cpp  Java names and JNI descriptors of game values and results
+//   jni_objects.cpp      host objects and the registry of handles the Java side holds
+//   jni_natives.cpp      the natives of the game's Java side (send, proxy invoke, task run)
+//   jni_backend.cpp      making and ending the backend: kept classes and methods, natives registered
+//   jni_lookups.cpp      classes, methods, proxies and tasks found for a call
+//   jni_calls.cpp        the calls: arguments checked, method called, result read back
+//   jni_text.cpp         UTF-8 <-> Java strings;  jvm.cpp  the desktop's own VM
 #include <jni.h>
 
 #include <map>
