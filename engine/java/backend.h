@@ -1,7 +1,8 @@
 #pragma once
 // The seam between the Java bridge and whatever stands for the host: one
 // current backend for the process. The recording backend (recording/) answers
-// as configured and records every call; a JNI backend will talk to a real JVM.
+// as configured and records every call; the JNI backend (jni/) talks to a real
+// JVM; an observed backend (observed_backend.h) reports the calls of another.
 // Everything a backend must do is here, and nothing more:
 //
 //   call static, call instance      method name, arguments, the result type the
