@@ -27,15 +27,19 @@ bool RoutineHandle::Running() const {
   return s && !s->done && !s->stopped;
 }
 
+void RoutineState::Stop() {
+  stopped = true;
+  if (!running && handle) {
+    handle.destroy();
+    handle = {};
+    done = true;
+  }
+}
+
 void RoutineHandle::Stop() {
   auto s = state_.lock();
   if (!s || s->done) return;
-  s->stopped = true;
-  if (!s->running && s->handle) {
-    s->handle.destroy();
-    s->handle = {};
-    s->done = true;
-  }
+  s->Stop();
 }
 
 }  // namespace eng

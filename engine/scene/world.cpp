@@ -22,15 +22,22 @@ std::string HookWhere(const Component& c, const char* hook) {
   return std::string(c.TypeName()) + "." + hook + " on " + c.Object().Path();
 }
 
-template <class Fn>
-void GuardHook(Component& c, const char* hook, Fn&& fn) {
+// Runs fn, logging any exception at error level with where() appended; where() is asked only on failure, so a
+// hook that runs every frame names its place only when it fails.
+template <class Where, class Fn>
+void Guarded(Where&& where, Fn&& fn) {
   try {
     fn();
   } catch (const std::exception& e) {
-    Log::Error(LogText::Cut(e.what(), LogText::kMaxErrorBytes) + " (in " + HookWhere(c, hook) + ")");
+    Log::Error(LogText::Cut(e.what(), LogText::kMaxErrorBytes) + " (in " + where() + ")");
   } catch (...) {
-    Log::Error("unknown exception (in " + HookWhere(c, hook) + ")");
+    Log::Error("unknown exception (in " + where() + ")");
   }
+}
+
+template <class Fn>
+void GuardHook(Component& c, const char* hook, Fn&& fn) {
+  Guarded([&] { return HookWhere(c, hook); }, fn);
 }
 
 }  // namespace
@@ -42,13 +49,7 @@ World::World() : sceneSource_(&World::DefaultSceneSource) { scenes_[activeScene_
 World::~World() { DestroyAll(); }  // NOLINT(bugprone-exception-escape)
 
 void World::Guard(std::string_view where, const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    Log::Error(LogText::Cut(e.what(), LogText::kMaxErrorBytes) + " (in " + std::string(where) + ")");
-  } catch (...) {
-    Log::Error("unknown exception (in " + std::string(where) + ")");
-  }
+  Guarded([&] { return std::string(where); }, fn);
 }
 
 // ---- scenes ----
@@ -608,10 +609,7 @@ void World::RunRoutines(double now) {
     if (state->done || state->stopped || state->running) continue;
     auto owner = state->owner.lock();
     if (!owner || owner->Destroyed() || !owner->Object().ActiveInHierarchy()) {
-      state->stopped = true;
-      state->handle.destroy();
-      state->handle = {};
-      state->done = true;
+      state->Stop();
       continue;
     }
     auto& promise = state->handle.promise();
@@ -626,24 +624,14 @@ void World::StopInactiveRoutines() {
     if (state->done) continue;
     auto owner = state->owner.lock();
     if (owner && !owner->Destroyed() && owner->Object().ActiveInHierarchy()) continue;
-    state->stopped = true;
-    if (!state->running && state->handle) {
-      state->handle.destroy();
-      state->handle = {};
-      state->done = true;
-    }
+    state->Stop();
   }
 }
 
 void World::StopRoutinesOf(const Component& owner) {
   for (auto& state : routines_) {
     if (state->done || state->owner.lock().get() != &owner) continue;
-    state->stopped = true;
-    if (!state->running && state->handle) {
-      state->handle.destroy();
-      state->handle = {};
-      state->done = true;
-    }
+    state->Stop();
   }
 }
 

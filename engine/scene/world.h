@@ -35,6 +35,8 @@ struct RoutineState {
   bool running = false;  // inside resume()
   bool stopped = false;
   bool done = false;
+  // Ends the routine now, or, when it is inside resume(), as soon as it suspends.
+  void Stop();
 };
 
 // Watches what happens to objects; the transcript and tools attach here.
