@@ -13,6 +13,7 @@ using jni::Check;
 using jni::ClassNameOf;
 using jni::ClassNameOfDescriptor;
 using jni::DescriptorOfClassName;
+using jni::FromReference;
 using jni::JniObject;
 using jni::kStaticModifier;
 using jni::LocalFrame;
@@ -20,7 +21,6 @@ using jni::NewString;
 using jni::ResultDescriptor;
 using jni::TakeException;
 using jni::TheRegistry;
-using jni::ToStd;
 using jni::Wrap;
 
 Value JniBackend::Invoke(JNIEnv* env, jclass cls, jobject target, const std::string& from, const std::string& where,
@@ -123,11 +123,7 @@ Value JniBackend::Invoke(JNIEnv* env, jclass cls, jobject target, const std::str
     case '[': {
       jobject v = st ? env->CallStaticObjectMethodA(cls, id, av) : env->CallObjectMethodA(target, id, av);
       Check(env, *shared_);
-      if (!v) break;
-      if (env->IsInstanceOf(v, shared_->stringClass))
-        out = ToStd(env, static_cast<jstring>(v));
-      else
-        out = Wrap(env, shared_, v, from);
+      out = FromReference(env, shared_, v, from);
       break;
     }
     default:
@@ -201,11 +197,7 @@ Value JniBackend::GetStaticField(const std::string& className, const std::string
     case '[': {
       jobject v = env->GetStaticObjectField(cls, id);
       Check(env, *shared_);
-      if (!v) break;
-      if (env->IsInstanceOf(v, shared_->stringClass))
-        out = ToStd(env, static_cast<jstring>(v));
-      else
-        out = Wrap(env, shared_, v, className);
+      out = FromReference(env, shared_, v, className);
       break;
     }
     default:

@@ -79,10 +79,11 @@ Descriptor ParseDescriptor(const std::string& d) {
 
 bool IsReference(const std::string& d) { return d[0] == 'L' || d[0] == '['; }
 
-std::string ResultDescriptor(Type result, const std::string& where) {
-  switch (result) {
-    case Type::Void:
-      return "V";
+namespace {
+
+// The descriptor of a type Java and the game write alike; empty for the others.
+std::string_view ValueDescriptor(Type type) {
+  switch (type) {
     case Type::Bool:
       return "Z";
     case Type::Int:
@@ -92,20 +93,22 @@ std::string ResultDescriptor(Type result, const std::string& where) {
     case Type::String:
       return "Ljava/lang/String;";
     default:
-      throw Exception(fmt::format("{}: a host call cannot return a {}", where, TypeName(result)));
+      return {};
   }
 }
 
+}  // namespace
+
+std::string ResultDescriptor(Type result, const std::string& where) {
+  if (result == Type::Void) return "V";
+  std::string_view d = ValueDescriptor(result);
+  if (d.empty()) throw Exception(fmt::format("{}: a host call cannot return a {}", where, TypeName(result)));
+  return std::string(d);
+}
+
 std::string ArgumentDescriptor(const Value& a) {
+  if (std::string_view d = ValueDescriptor(a.GetType()); !d.empty()) return std::string(d);
   switch (a.GetType()) {
-    case Type::Bool:
-      return "Z";
-    case Type::Int:
-      return "I";
-    case Type::Float:
-      return "F";
-    case Type::String:
-      return "Ljava/lang/String;";
     case Type::Object: {
       auto* o = dynamic_cast<const JniObject*>(a.As<Object>().Handle().get());
       return o ? DescriptorOfClassName(o->RuntimeClass()) : "Ljava/lang/Object;";
@@ -116,10 +119,9 @@ std::string ArgumentDescriptor(const Value& a) {
     }
     case Type::Runnable:
       return "Ljava/lang/Runnable;";
-    case Type::Void:
-      break;
+    default:
+      return "Ljava/lang/Object;";  // null
   }
-  return "Ljava/lang/Object;";
 }
 
 }  // namespace java::jni

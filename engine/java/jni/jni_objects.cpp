@@ -34,7 +34,12 @@ Object Wrap(JNIEnv* env, const std::shared_ptr<Shared>& s, jobject ref, std::str
   return Object(std::make_shared<JniObject>(s, global, std::move(from), std::move(runtime)));
 }
 
-// A value the host passed to a proxy, as the game sees it.
+Value FromReference(JNIEnv* env, const std::shared_ptr<Shared>& s, jobject ref, std::string from) {
+  if (!ref) return Value();
+  if (env->IsInstanceOf(ref, s->stringClass)) return ToStd(env, static_cast<jstring>(ref));
+  return Wrap(env, s, ref, std::move(from));
+}
+
 Value FromJava(JNIEnv* env, const std::shared_ptr<Shared>& s, jobject o) {
   if (!o) return Value();
   if (env->IsInstanceOf(o, s->stringClass)) return ToStd(env, static_cast<jstring>(o));

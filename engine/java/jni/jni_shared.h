@@ -139,6 +139,8 @@ class JniObject : public ObjectRef {
 
 // A host object for a reference; `from` names the class it came from.
 Object Wrap(JNIEnv* env, const std::shared_ptr<Shared>& s, jobject ref, std::string from);
+// A reference a host call returned, as the game takes it: null, a string as text, else a host object from `from`.
+Value FromReference(JNIEnv* env, const std::shared_ptr<Shared>& s, jobject ref, std::string from);
 // A value the host passed to a proxy, as the game sees it.
 Value FromJava(JNIEnv* env, const std::shared_ptr<Shared>& s, jobject o);
 
