@@ -12,6 +12,20 @@ AudioToolkit* g_toolkit = nullptr;
 
 void AudioCategory::SetVolume(float volume) { volume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f); }
 
+int AudioToolkit::CountPlaying(std::string_view id) const {
+  int n = 0;
+  ForEachPlaying([&](const AudioInstance& i) { n += i.id == id; });
+  return n;
+}
+
+std::string AudioToolkit::MusicId() const {
+  std::string id;
+  ForEachPlaying([&](const AudioInstance& i) {
+    if (i.music && id.empty()) id = i.id;
+  });
+  return id;
+}
+
 int AudioToolkit::AddObserver(Observer observer) {
   int id = nextObserverId_++;
   observers_.emplace_back(id, std::move(observer));

@@ -35,6 +35,17 @@ class AudioCategory {
   float volume_ = 1;
 };
 
+// A playing instance as every toolkit tells of it; a toolkit's own Instance adds what only it knows.
+struct AudioInstance {
+  std::string id;
+  std::string category;
+  bool music = false;        // the music track
+  float volume = 1;          // as asked for
+  float categoryVolume = 1;  // the category's volume as last applied to this instance
+  bool paused = false;
+  float EffectiveVolume() const { return volume * categoryVolume; }
+};
+
 class AudioToolkit {
  public:
   virtual ~AudioToolkit() = default;
@@ -68,12 +79,18 @@ class AudioToolkit {
   // Playing audio of that category takes the category's volume at once.
   virtual void ApplyCategoryVolume(const AudioCategory& category) = 0;
 
+  // ---- what plays now (tests, tools) ----
+  int CountPlaying(std::string_view id) const;
+  std::string MusicId() const;  // empty when no music plays
+
   // ---- observers (transcript, tools) ----
   using Observer = std::function<void(std::string_view kind, std::string_view rest)>;
   int AddObserver(Observer observer);  // returns an id for RemoveObserver
   void RemoveObserver(int id);
 
  protected:
+  // Every instance playing now, in start order.
+  virtual void ForEachPlaying(const std::function<void(const AudioInstance&)>& visit) const = 0;
   void Report(std::string_view kind, std::string_view rest);
   // "sound ID VOLUME" and "music ID" lines.
   void ReportSound(std::string_view id, float volume);

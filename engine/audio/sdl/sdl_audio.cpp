@@ -349,16 +349,8 @@ std::vector<SdlAudio::Instance> SdlAudio::Instances() const {
   return out;
 }
 
-int SdlAudio::CountPlaying(std::string_view id) const {
-  int n = 0;
-  for (const auto& i : Instances()) n += i.id == id;
-  return n;
-}
-
-std::string SdlAudio::MusicId() const {
-  for (const auto& i : Instances())
-    if (i.music) return i.id;
-  return {};
+void SdlAudio::ForEachPlaying(const std::function<void(const AudioInstance&)>& visit) const {
+  for (const auto& i : Instances()) visit(i);
 }
 
 }  // namespace eng

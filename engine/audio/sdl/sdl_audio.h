@@ -45,20 +45,12 @@ class SdlAudio : public AudioToolkit {
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  struct Instance {
-    std::string id;
-    std::string category;
-    bool music = false;
+  struct Instance : AudioInstance {
     int channel = -1;  // mixer channel; -1 while its delay runs
-    float volume = 1;  // as asked for
-    float categoryVolume = 1;
-    bool paused = false;
   };
   // What plays now, in start order (as of the last Advance for instances
   // that ended by themselves since).
   std::vector<Instance> Instances() const;
-  int CountPlaying(std::string_view id) const;
-  std::string MusicId() const;  // empty when no music plays
 
   static constexpr int kMusicChannel = 0;
 
@@ -78,6 +70,9 @@ class SdlAudio : public AudioToolkit {
   void ResumeAll(float fadeIn) override;
   AudioCategory* GetCategory(std::string_view name) override;
   void ApplyCategoryVolume(const AudioCategory& category) override;
+
+ protected:
+  void ForEachPlaying(const std::function<void(const AudioInstance&)>& visit) const override;
 
  private:
   struct Voice {

@@ -35,15 +35,8 @@ std::vector<SilentAudio::Instance> SilentAudio::Instances() const {
   return out;
 }
 
-int SilentAudio::CountPlaying(std::string_view id) const {
-  return static_cast<int>(
-      std::count_if(playing_.begin(), playing_.end(), [&](const Live& l) { return Alive(l) && l.state.id == id; }));
-}
-
-std::string SilentAudio::MusicId() const {
-  for (const auto& l : playing_)
-    if (l.state.music && Alive(l)) return l.state.id;
-  return {};
+void SilentAudio::ForEachPlaying(const std::function<void(const AudioInstance&)>& visit) const {
+  for (const auto& i : Instances()) visit(i);
 }
 
 float SilentAudio::ClipLength(const AudioItem& item) {

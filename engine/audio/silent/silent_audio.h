@@ -26,27 +26,17 @@ class SilentAudio : public AudioToolkit {
  public:
   explicit SilentAudio(AudioItems items);
 
-  struct Instance {
+  struct Instance : AudioInstance {
     std::uint64_t serial = 0;  // start order, from 1
-    std::string id;
-    std::string category;
-    bool music = false;  // the music track
     bool loop = false;
-    float volume = 1;          // as asked for
-    float categoryVolume = 1;  // the category's volume as last applied to this instance
     Transform* parent = nullptr;
     float delay = 0;     // seconds left before it sounds
     float position = 0;  // seconds into the clip
     float length = 0;    // seconds; 0 when the clip could not be read
-    bool paused = false;
-    float EffectiveVolume() const { return volume * categoryVolume; }
   };
 
   // What plays now, in start order (instances whose parent is gone excluded).
   std::vector<Instance> Instances() const;
-  int CountPlaying(std::string_view id) const;
-  // The music track's id, empty when none plays.
-  std::string MusicId() const;
   const AudioItems& Items() const { return items_; }
 
   // Moves time on by dt seconds for every instance that is not paused.
@@ -66,6 +56,9 @@ class SilentAudio : public AudioToolkit {
   void ResumeAll(float fadeIn) override;
   AudioCategory* GetCategory(std::string_view name) override;
   void ApplyCategoryVolume(const AudioCategory& category) override;
+
+ protected:
+  void ForEachPlaying(const std::function<void(const AudioInstance&)>& visit) const override;
 
  private:
   struct Live {
