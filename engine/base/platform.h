@@ -45,6 +45,7 @@ class Platform {
   static DeviceInfo& MutableDevice();
   // Fills the device fields from /proc and the host name.
   static void DetectDevice();
+  // Not read by a shipped scene yet; kept for the game's unique-identifier helper.
   // Sets the device's unique identifier from the file "device-id" in the data
   // folder, making (and saving) a new random one when the file is missing or
   // does not hold one. A folder that cannot be written gets an id for this run

@@ -36,6 +36,7 @@ class Transform {
   // Re-parents the object (nullptr: to the root of its scene). With
   // keepWorldPosition the world position and scale stay where they were.
   void SetParent(Transform* parent, bool keepWorldPosition = true);
+  // Not used by a shipped scene yet; kept for the game's scene-tree helpers, which walk children by index.
   int ChildCount() const;
   Transform& Child(int index) const;
   Transform* Find(std::string_view childName) const;  // direct child by name
@@ -117,6 +118,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
 
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
+  // Not used by a shipped scene yet; kept for the object pools, which know their objects by it.
   std::uint64_t InstanceId() const { return id_; }
 
   bool ActiveSelf() const { return activeSelf_; }

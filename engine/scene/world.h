@@ -83,6 +83,7 @@ class World {
 
   // Builds objects from scene data under `parent` (or as roots of the active
   // scene) and runs their creation hooks. Throws naming the file on bad data.
+  // Not used under a parent by a shipped scene yet; kept for the object pools.
   std::vector<SceneObject*> BuildObjects(const nlohmann::json& objects, const std::string& fileName,
                                          Transform* parent = nullptr);
 
