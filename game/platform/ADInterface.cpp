@@ -104,7 +104,7 @@ void ADInterface::CallAd(const char* method, ADType adType, ADSpot adSpot, const
     if (ad.IsNull()) throw java::Exception("com.ad.AdCall.getInstance() returned null");
     ad.Call(method, Name(adType), Name(adSpot), mark);
   } catch (const std::exception& e) {
-    eng::Log::Info(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
+    eng::Log::Warning(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
   }
 }
 
@@ -112,7 +112,7 @@ bool ADInterface::IsADEnable(ADSpot adSpot) {
   try {
     return java::HostActivity().Call<bool>("IsADEnable", Name(adSpot));
   } catch (const std::exception& e) {
-    eng::Log::Info(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
+    eng::Log::Warning(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
     return true;
   }
 }

@@ -43,14 +43,14 @@ std::string JoinPairs(const std::vector<std::string>& params, const char* inner,
 }
 
 // Runs one report to the host. A host error is caught and the report lost; with logError its message
-// is logged. False after an error.
+// is logged as a warning. False after an error.
 template <class Fn>
 bool Caught(Fn&& report, bool logError) {
   try {
     report();
     return true;
   } catch (const std::exception& e) {
-    if (logError) eng::Log::Info(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
+    if (logError) eng::Log::Warning(LogText::Cut(e.what(), LogText::kMaxErrorBytes));
     return false;
   }
 }
@@ -160,7 +160,7 @@ void CollectInfoEvent::SendHardwareInfo() {
 
 void CollectInfoEvent::StartLevel(int level) {
   eng::Log::Info("开始关卡：" + std::to_string(level));
-  if (!Report(kQuiet, "StartLevel", std::to_string(level))) eng::Log::Info("Send Start Level Info Fail");
+  if (!Report(kQuiet, "StartLevel", std::to_string(level))) eng::Log::Warning("Send Start Level Info Fail");
 }
 
 void CollectInfoEvent::FailLevel(int level) {

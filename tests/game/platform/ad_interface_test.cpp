@@ -143,7 +143,8 @@ TEST(AdInterface, HostFailuresAreLoggedAndTheGameGoesOn) {
     eng::LogCapture log;
     EXPECT_NO_THROW(run.Ads().ShowAd(ADType::RewardVideoAD, ADSpot::GetCoin, ""));
     EXPECT_NO_THROW(run.Ads().CloseAd(ADType::NativeAD_M_End, ADSpot::GetCoin, ""));
-    EXPECT_TRUE(log.Contains(eng::LogLevel::Info, c.logged)) << c.hostcfg;
+    EXPECT_TRUE(log.Contains(eng::LogLevel::Warning, c.logged)) << c.hostcfg;
+    EXPECT_FALSE(log.Contains(eng::LogLevel::Info, c.logged)) << c.hostcfg;
     EXPECT_EQ(log.Count(eng::LogLevel::Error), 0) << c.hostcfg;
   }
 }

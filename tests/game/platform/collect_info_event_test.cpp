@@ -37,7 +37,7 @@ TEST(CollectInfoEvent, AMilestoneGoesOutOnTheGameEventPathOnlyAndOnce) {
 TEST(CollectInfoEvent, AFailingOrMissingHostDropsTheEvent) {
   struct Case {
     const char* hostcfg;
-    int infoLines;  // logged per event
+    int warnings;  // logged per event
   };
   const Case cases[] = {
       {"com.vostrel.UMEvent.SendEvent throws \"umeng down\"", 1},
@@ -50,7 +50,8 @@ TEST(CollectInfoEvent, AFailingOrMissingHostDropsTheEvent) {
     run.Host().Hostcfg(c.hostcfg);
     eng::LogCapture log;
     SendEventService::Instance().TriggerEvent(EventType::LevelFail, {"3", "", "", ""});
-    EXPECT_EQ(log.Count(eng::LogLevel::Info), c.infoLines) << c.hostcfg;
+    EXPECT_EQ(log.Count(eng::LogLevel::Warning), c.warnings) << c.hostcfg;
+    EXPECT_EQ(log.Count(eng::LogLevel::Info), 0) << c.hostcfg;
     EXPECT_EQ(log.Count(eng::LogLevel::Error), 0) << c.hostcfg;
   }
 }
