@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/java/jni/jni_shared.h"
-#include "engine/java/jni/jni_text.h"
 
 namespace java {
 

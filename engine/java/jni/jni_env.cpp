@@ -1,6 +1,4 @@
 // A thread's JNI environment, and the Java exceptions a call leaves pending.
-#include <fmt/format.h>
-
 #include "engine/java/jni/jni_shared.h"
 #include "engine/java/jni/jni_text.h"
 #include "engine/java/jni/jvm.h"

@@ -1,5 +1,4 @@
-// Finding what a host call needs: classes by the host's loader, methods by their descriptors, proxies and tasks as Java
-// objects.
+// What a host call needs, found: classes by the host's loader, methods by descriptor, proxies and tasks as objects.
 #include <fmt/format.h>
 
 #include "engine/java/jni/jni_shared.h"

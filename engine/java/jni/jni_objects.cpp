@@ -1,6 +1,4 @@
 // Host objects (the game's hold on Java objects) and the registry of handles the Java side holds on game things.
-#include <fmt/format.h>
-
 #include "engine/java/jni/jni_shared.h"
 #include "engine/java/jni/jni_text.h"
 #include "engine/java/jni/jvm.h"

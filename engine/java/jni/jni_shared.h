@@ -1,6 +1,5 @@
 #pragma once
-// What the JNI backend's files share: the VM's classes and methods the backend keeps, and the helpers for threads,
-// exceptions, descriptors, host objects and the handles the Java side holds. Not for code outside engine/java/jni.
+// What the JNI backend's files share (kept classes and methods, helpers); not for code outside engine/java/jni.
 #include <jni.h>
 
 #include <atomic>
@@ -51,6 +50,7 @@ void Check(JNIEnv* env, const Shared& s);
 // Raises a Java exception for the Java code that called one of our natives.
 void ThrowJava(JNIEnv* env, const char* slashedClass, const std::string& message);
 
+// A frame of local references for one call's scope: none of them outlives it.
 class LocalFrame {
  public:
   LocalFrame(JNIEnv* env, jint capacity) : env_(env) {
