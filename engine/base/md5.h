@@ -1,4 +1,5 @@
 #pragma once
+// Not used by a shipped scene yet; kept for the game's text-digest and unique-identifier helpers.
 // MD5 (RFC 1321), for identifiers and checksums, never for security. Small
 // enough to keep a whole crypto library out of a phone build.
 #include <array>
