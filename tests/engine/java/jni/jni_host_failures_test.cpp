@@ -25,7 +25,7 @@ struct FailCase {
   const char* method;         // TARGET.METHOD, as hostcfg takes it
   const char* call;           // the line the Java host records
   std::function<void()> run;  // the game's call
-  const char* logged;         // what the game logs of the failure; null: it is quiet
+  const char* logged;         // what the game logs of the failure, as a warning; null: it is quiet
 };
 
 class JniHostFailures : public ::testing::TestWithParam<FailCase> {
@@ -65,7 +65,7 @@ TEST_P(JniHostFailures, IsCaughtAndTheNextCallGoesThrough) {
     ASSERT_NO_THROW(c.run());
     EXPECT_NE(host.TakeCalls().find(c.call), std::string::npos) << "the host saw the call";
     if (c.logged)
-      EXPECT_TRUE(log.Contains(eng::LogLevel::Info, c.logged)) << c.logged;
+      EXPECT_TRUE(log.Contains(eng::LogLevel::Warning, c.logged)) << c.logged;
     else
       for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("refused"), std::string::npos) << line.text;
     EXPECT_EQ(log.Count(eng::LogLevel::Error), 0);
