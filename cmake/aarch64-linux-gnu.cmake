@@ -1,0 +1,28 @@
+# Debian's aarch64 cross toolchain (g++-aarch64-linux-gnu) against the arm64
+# libraries of Debian's multiarch (/usr/lib/aarch64-linux-gnu); the programs
+# run under qemu-user. Used by scripts/cross-test aarch64.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
+set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
+set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+
+# Multiarch keeps both architectures under /usr: the search finds the arm64
+# libraries by CMAKE_LIBRARY_ARCHITECTURE, and the cross compiler puts
+# /usr/include/aarch64-linux-gnu before /usr/include by itself. Programs
+# (javac, python, dot) are the build machine's.
+set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu /)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# pkg-config sees the arm64 .pc files only.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
+set(ENV{PKG_CONFIG_SYSROOT_DIR} /)
+
+# ctest (and gtest_discover_tests) start the test programs through qemu-user.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+
+# simdjson's arm64 library without its -dev package (see cross/).
+set(simdjson_DIR ${CMAKE_CURRENT_LIST_DIR}/cross)
