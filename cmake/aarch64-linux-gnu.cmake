@@ -21,8 +21,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_SYSROOT_DIR} /)
 
-# ctest (and gtest_discover_tests) start the test programs through qemu-user.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+# ctest (and gtest_discover_tests) start the test programs through qemu-user,
+# on multiarch's arm64 C library (/lib/ld-linux-aarch64.so.1 and its libc).
+# Not -L /usr/aarch64-linux-gnu: that takes the cross toolchain's loader,
+# which then loads multiarch's libc.so.6 of another Debian revision, and
+# threads and fork hang there.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /)
 
 # simdjson's arm64 library without its -dev package (see cross/).
 set(simdjson_DIR ${CMAKE_CURRENT_LIST_DIR}/cross)
