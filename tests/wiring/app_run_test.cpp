@@ -106,6 +106,9 @@ TEST_F(AppRun, ASignalEndsAHeadlessRunWithTheQuitSave) {
 // The window on a display of its own (Xvfb); SDL would answer SIGINT and
 // SIGTERM by itself, SIGHUP not.
 TEST_F(AppRun, ASignalEndsAWindowedRunWithTheQuitSave) {
+#if !LIECHAT_WINDOW
+  GTEST_SKIP() << "this build has no window (SDL2 was not found)";
+#endif
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   pid_t xvfb = Spawn({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "800x1400x24"}, {}, pipeFds[1]);
