@@ -10,15 +10,19 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 # Multiarch keeps both architectures under /usr: the search finds the arm64
 # libraries by CMAKE_LIBRARY_ARCHITECTURE, and the cross compiler puts
 # /usr/include/aarch64-linux-gnu before /usr/include by itself. Programs
-# (javac, python, dot) are the build machine's.
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu /)
+# (javac, python, dot) are the build machine's. The libraries Debian cannot
+# install beside the build machine's own come first, unpacked by
+# scripts/deps --cross aarch64 (CROSS_UNPACKED).
+set(LIECHAT_CROSS_UNPACKED ${CMAKE_CURRENT_LIST_DIR}/../build-aarch64/unpacked)
+get_filename_component(LIECHAT_CROSS_UNPACKED ${LIECHAT_CROSS_UNPACKED} ABSOLUTE)
+set(CMAKE_FIND_ROOT_PATH ${LIECHAT_CROSS_UNPACKED} /usr/aarch64-linux-gnu /)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # pkg-config sees the arm64 .pc files only.
-set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
+set(ENV{PKG_CONFIG_LIBDIR} ${LIECHAT_CROSS_UNPACKED}/usr/lib/pkgconfig:${LIECHAT_CROSS_UNPACKED}/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_SYSROOT_DIR} /)
 
 # ctest (and gtest_discover_tests) start the test programs through qemu-user,
@@ -28,5 +32,3 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} /)
 # threads and fork hang there.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /)
 
-# simdjson's arm64 library without its -dev package (see cross/).
-set(simdjson_DIR ${CMAKE_CURRENT_LIST_DIR}/cross)
