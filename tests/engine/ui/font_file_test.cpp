@@ -58,7 +58,7 @@ TEST_F(FontFile, GivesTheFaceFreeTypeOpensItself) {
 
 TEST_F(FontFile, NothingOrBytesThatAreNoFontFail) {
   FT_Face face = nullptr;
-  for (std::string bytes : {std::string(), std::string("this is not a font"), bytes_.substr(0, 100)}) {
+  for (const std::string& bytes : {std::string(), std::string("this is not a font"), bytes_.substr(0, 100)}) {
     EXPECT_NE(OpenFontFace(library_, bytes, 0, &face), 0) << bytes.size() << " bytes";
   }
 }
