@@ -77,7 +77,7 @@ void LevelPanel::ShowPage(int first) {
     if (!button) continue;
     int level = 0, state = 0;
     if (first == home)
-      PageEntry(L, static_cast<int>(p), level, state);  // the spec'd page, as it always was
+      PageEntry(L, static_cast<int>(p), level, state);  // the page it opens on, as it always was
     else
       PageAt(first, L, static_cast<int>(p), level, state);
     button->UpdateMes(level, state);
