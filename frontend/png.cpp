@@ -85,6 +85,25 @@ bool Encode(png_structp png, png_infop info, std::FILE* file, int width, int hei
   return true;
 }
 
+// Reads a PNG whose signature has been checked; `attach` points libpng at its source.
+bool ReadChecked(const std::function<void(png_structp)>& attach, const PngSink& sink, std::string& error) {
+  Errors errors;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, OnError, OnWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    error = "out of memory";
+    return false;
+  }
+  attach(png);
+  std::vector<std::uint8_t> buffer;
+  std::vector<png_bytep> rows;
+  bool ok = Decode(png, info, sink, buffer, rows);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!ok) error = errors.message;
+  return ok;
+}
+
 }  // namespace
 
 bool ReadPng(const std::filesystem::path& file, const PngSink& sink, std::string& error) {
@@ -98,22 +117,12 @@ bool ReadPng(const std::filesystem::path& file, const PngSink& sink, std::string
     error = "not a PNG file";
     return false;
   }
-  Errors errors;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, OnError, OnWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    error = "out of memory";
-    return false;
-  }
-  png_set_sig_bytes(png, 8);
-  png_init_io(png, f.get());
-  std::vector<std::uint8_t> buffer;
-  std::vector<png_bytep> rows;
-  bool ok = Decode(png, info, sink, buffer, rows);
-  png_destroy_read_struct(&png, &info, nullptr);
-  if (!ok) error = errors.message;
-  return ok;
+  return ReadChecked(
+      [&](png_structp png) {
+        png_set_sig_bytes(png, 8);
+        png_init_io(png, f.get());
+      },
+      sink, error);
 }
 
 bool ReadPng(std::string_view bytes, const PngSink& sink, std::string& error) {
@@ -121,27 +130,17 @@ bool ReadPng(std::string_view bytes, const PngSink& sink, std::string& error) {
     error = "not a PNG file";
     return false;
   }
-  Errors errors;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, OnError, OnWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    error = "out of memory";
-    return false;
-  }
   std::string_view rest = bytes;
-  png_set_read_fn(png, &rest, [](png_structp p, png_bytep out, png_size_t count) {
-    auto* left = static_cast<std::string_view*>(png_get_io_ptr(p));
-    if (count > left->size()) png_error(p, "file cut short");
-    std::copy_n(left->data(), count, out);
-    left->remove_prefix(count);
-  });
-  std::vector<std::uint8_t> buffer;
-  std::vector<png_bytep> rows;
-  bool ok = Decode(png, info, sink, buffer, rows);
-  png_destroy_read_struct(&png, &info, nullptr);
-  if (!ok) error = errors.message;
-  return ok;
+  return ReadChecked(
+      [&](png_structp png) {
+        png_set_read_fn(png, &rest, [](png_structp p, png_bytep out, png_size_t count) {
+          auto* left = static_cast<std::string_view*>(png_get_io_ptr(p));
+          if (count > left->size()) png_error(p, "file cut short");
+          std::copy_n(left->data(), count, out);
+          left->remove_prefix(count);
+        });
+      },
+      sink, error);
 }
 
 void WritePng(const std::filesystem::path& file, int width, int height,
