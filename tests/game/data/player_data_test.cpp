@@ -35,6 +35,13 @@ class PlayerDataTest : public datatest::DataEnv {
     }
     return out;
   }
+  // Checks the record read as the defaults changed by `expect`, and returns that record.
+  static PlayerDataParam ExpectReadAs(const PlayerData& data, void (*expect)(PlayerDataParam&)) {
+    PlayerDataParam expected;
+    expect(expected);
+    EXPECT_EQ(data.playerData, expected);
+    return expected;
+  }
 };
 
 TEST_F(PlayerDataTest, NewPlayerStartsFromDefaultsAndFirstSaveIsExact) {
@@ -212,9 +219,7 @@ TEST_P(UnreadMemberTest, KeepsTheRestAndNamesWhatItDropped) {
   WriteBytes(File(), c.file);
   eng::LogCapture log;
   PlayerData data;
-  PlayerDataParam expected;
-  c.expect(expected);
-  EXPECT_EQ(data.playerData, expected);
+  const PlayerDataParam expected = ExpectReadAs(data, c.expect);
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
   for (const char* name : c.named) EXPECT_TRUE(log.Contains(LogLevel::Warning, name)) << name;
 
@@ -340,9 +345,7 @@ TEST_P(CorrectedValueTest, ReadsAsTheLeastSoundValueWithAWarning) {
   WriteBytes(File(), c.file);
   eng::LogCapture log;
   PlayerData data;
-  PlayerDataParam expected;
-  c.expect(expected);
-  EXPECT_EQ(data.playerData, expected);
+  ExpectReadAs(data, c.expect);
   EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning)) << c.what;
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
