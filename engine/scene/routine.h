@@ -11,9 +11,10 @@
 // that component's object becomes inactive or is destroyed. Its first step runs
 // inside StartRoutine; later steps in the routine stage of the frame in which
 // their wait has run out.
-#include <coroutine>
 #include <exception>
 #include <memory>
+
+#include "engine/base/std_compat.h"
 
 namespace eng {
 
@@ -24,13 +25,13 @@ class Routine {
     bool waitFrame = false;                 // waiting for the next frame's routine stage
     unsigned long long suspendedFrame = 0;  // frame of the last suspension; never resumed twice in one frame
     std::exception_ptr error;
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(compat::coroutine_handle<promise_type>::from_promise(*this)); }
+    compat::suspend_always initial_suspend() noexcept { return {}; }
+    compat::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = compat::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : handle_(h) {}

@@ -8,7 +8,6 @@
 #include <linebreak.h>
 
 #include <algorithm>
-#include <bit>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -16,6 +15,7 @@
 
 #include "engine/base/content_source.h"
 #include "engine/base/resources.h"
+#include "engine/base/std_compat.h"
 #include "engine/ui/font_file.h"
 
 namespace eng {
@@ -95,7 +95,7 @@ struct FontState {
   }
 
   float Advance(char32_t cp, float fontSize) {
-    std::uint64_t key = (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(fontSize)) << 32) | cp;
+    std::uint64_t key = (static_cast<std::uint64_t>(compat::bit_cast<std::uint32_t>(fontSize)) << 32) | cp;
     if (auto it = advances.find(key); it != advances.end()) return it->second;
     EnsureOpen();
     float value;

@@ -24,6 +24,7 @@
 #include "data/LogText.h"
 #include "engine/base/log.h"
 #include "engine/base/resources.h"
+#include "engine/base/std_compat.h"
 #include "frame/SingletonBase.h"
 
 template <class T>
@@ -259,7 +260,7 @@ class ICSVData : public SingletonBase<T> {
     }
     if (i != s.size()) return std::nullopt;
     float value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    auto [end, ec] = compat::from_chars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return value;
   }

@@ -12,6 +12,7 @@
 #include "engine/base/md5.h"
 #include "engine/base/platform.h"
 #include "engine/base/random.h"
+#include "engine/base/std_compat.h"
 #include "util/Layers.h"
 
 namespace {
@@ -121,7 +122,7 @@ eng::Vec3 Util::StringToVector3(const std::string& text) {
     }
     std::string_view piece(text.data() + start, end - start);
     if (piece.starts_with('+')) piece.remove_prefix(1);
-    auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), xyz[i]);
+    auto [ptr, ec] = compat::from_chars(piece.data(), piece.data() + piece.size(), xyz[i]);
     if (piece.empty() || ec != std::errc() || ptr != piece.data() + piece.size()) {
       throw std::invalid_argument("not a vector text: \"" + text + "\"");
     }

@@ -12,6 +12,7 @@
 
 #include "data/LogText.h"
 
+#include "engine/base/std_compat.h"
 #include "engine/java/recording/recording_backend.h"
 
 namespace scenario {
@@ -24,7 +25,7 @@ float Number(const Command& c, std::size_t i) {
   std::string_view text = arg;
   if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
   double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [end, ec] = compat::from_chars(text.data(), text.data() + text.size(), value);
   const std::string quoted = "\"" + LogText::Cut(arg, 40) + "\"";
   if (text.empty() || end != text.data() + text.size() || ec == std::errc::invalid_argument || std::isnan(value) ||
       (ec == std::errc() && std::isinf(value)))
