@@ -19,6 +19,7 @@ constexpr Color kWhite{1, 1, 1, 1};
 const char* const kSprites = "Sprites/host/";
 // The spot of the large native card the game shows on a timer, over any panel.
 constexpr std::string_view kLoopSpot = "LoopNativeL";
+constexpr float kToastFade = 0.3f;  // seconds a toast takes to fade out
 
 std::string Sprite(const char* name) { return std::string(kSprites) + name; }
 
@@ -115,6 +116,12 @@ void FakeAd::OnFrame(float dt) {
   }
 }
 
+eng::Due FakeAd::NextDue(double now) const {
+  if (ended) return eng::Due::Never();
+  if (progress) return eng::Due::Now();
+  return eng::Due::At(now + (remaining - (std::ceil(remaining) - 1)));
+}
+
 void FakeAd::UpdateCountdown() {
   int left = static_cast<int>(std::ceil(remaining));
   if (auto* label = countdown.get()) {
@@ -130,9 +137,14 @@ void FakeAd::UpdateCountdown() {
   }
 }
 
+eng::Due ToastView::NextDue(double now) const {
+  return remaining > kToastFade ? eng::Due::At(now + (remaining - kToastFade)) : eng::Due::Now();
+}
+
 void ToastView::OnFrame(float dt) {
   remaining -= dt;
-  if (auto* group = Object().GetComponent<eng::AlphaGroup>()) group->alpha = std::clamp(remaining / 0.3f, 0.0f, 1.0f);
+  if (auto* group = Object().GetComponent<eng::AlphaGroup>())
+    group->alpha = std::clamp(remaining / kToastFade, 0.0f, 1.0f);
   if (remaining <= 0) Object().SetActive(false);
 }
 

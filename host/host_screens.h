@@ -40,6 +40,8 @@ class FakeAd : public eng::Component {
   std::function<void(FakeAd&)> onEnded;  // once, when the countdown runs out
 
   void OnFrame(float dt) override;
+  // Every frame while a video's bar fills, else when the seconds shown change.
+  eng::Due NextDue(double now) const override;
   void UpdateCountdown();
 
   eng::Ref<eng::Label> countdown;
@@ -52,6 +54,8 @@ class ToastView : public eng::Component {
  public:
   float remaining = 0;  // seconds
   void OnFrame(float dt) override;
+  // It stands still until its fade begins.
+  eng::Due NextDue(double now) const override;
 };
 
 // World units of the host's band below the game's screen (World::BottomBand).

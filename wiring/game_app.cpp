@@ -48,7 +48,7 @@ class RecordingControl : public HostControl {
 AudioBackend SilentAudioBackend(eng::AudioItems items) {
   auto silent = std::make_unique<eng::SilentAudio>(std::move(items));
   eng::SilentAudio* raw = silent.get();
-  return {std::move(silent), [raw](float dt) { raw->Advance(dt); }};
+  return {std::move(silent), [raw](float dt) { raw->Advance(dt); }, [raw](double now) { return raw->NextDue(now); }};
 }
 
 GameApp::GameApp(const AppOptions& options, const AudioFactory& audio) {
@@ -123,6 +123,7 @@ GameApp::GameApp(const AppOptions& options, const AudioFactory& audio) {
   previousAudio_ = eng::SetAudioToolkit(audio_.toolkit.get());
   engine_ = std::make_unique<eng::Engine>();
   eng::ui::Install(*engine_);
+  if (audio_.nextDue) engine_->AddDueSource(audio_.nextDue);
   saveObserver_ = eng::files::AddSaveFailureObserver([this](const std::string&) {
     // Once a run: the game goes on, and each later save tries again.
     if (++saveFailures_ == 1 && desktop_) desktop_->Toast(kSaveFailedToast, 3.5f);

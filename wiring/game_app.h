@@ -39,7 +39,8 @@ struct AppOptions {
 // The audio toolkit a run plays with, and what moves it on after each frame.
 struct AudioBackend {
   std::unique_ptr<eng::AudioToolkit> toolkit;
-  std::function<void(float dt)> advance;  // may be empty
+  std::function<void(float dt)> advance;        // may be empty
+  std::function<eng::Due(double now)> nextDue;  // when it next needs a frame; may be empty
 };
 // Makes the run's audio backend from the audio items (content/Audio).
 using AudioFactory = std::function<AudioBackend(eng::AudioItems items)>;

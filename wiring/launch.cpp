@@ -283,7 +283,7 @@ AudioBackend WindowAudio(eng::AudioItems items, eng::SdlAudio*& sdlOut) {
     auto sdl = std::make_unique<eng::SdlAudio>(items, eng::SdlAudio::Deferred{});
     eng::SdlAudio* raw = sdl.get();
     sdlOut = raw;
-    return {std::move(sdl), [raw](float dt) { raw->Advance(dt); }};
+    return {std::move(sdl), [raw](float dt) { raw->Advance(dt); }, [raw](double now) { return raw->NextDue(now); }};
   } catch (const std::exception& e) {
     eng::Log::Info(std::string("audio: ") + e.what() + "; playing without sound");
     return SilentAudioBackend(std::move(items));

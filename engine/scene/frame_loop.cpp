@@ -10,8 +10,18 @@ Engine* g_current = nullptr;
 }
 
 void MainLoopQueue::Post(std::function<void()> task) {
+  std::function<void()> waker;
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    waker = waker_;
+  }
+  if (waker) waker();
+}
+
+void MainLoopQueue::SetWaker(std::function<void()> waker) {
   std::lock_guard lock(mutex_);
-  tasks_.push_back(std::move(task));
+  waker_ = std::move(waker);
 }
 
 void MainLoopQueue::RunPending() {
@@ -58,8 +68,10 @@ void Engine::RunFrame(float dt) {
   if (quit_) return;
   inFrame_ = true;
   dt_ = dt;
+  double before = now_;
   now_ += dt;
   ++frames_;
+  worked_ = !paced_ || StateDue(before).By(now_);
   mainLoop_.RunPending();
   RunHooks(Stage::HostMessages, dt);
   input_.BeginFrame();
@@ -78,6 +90,33 @@ void Engine::RunFrame(float dt) {
   RunHooks(Stage::SceneLoad, dt);
   RunHooks(Stage::Render, dt);
   inFrame_ = false;
+}
+
+Due Engine::StateDue(double asOf) const {
+  if (mainLoop_.Size() > 0 || !input_.Settled() || tweens_.AnyPlaying()) return Due::Now();
+  Due due = world_.NextDue(asOf);
+  for (const auto& [id, source] : dueSources_) {
+    if (due.IsNow()) break;
+    due = Earliest(due, source(asOf));
+  }
+  return due;
+}
+
+Due Engine::NextDue() const {
+  paced_ = true;
+  if (worked_) return Due::Now();
+  Due due = StateDue(now_);
+  return due.By(now_) ? Due::Now() : due;
+}
+
+int Engine::AddDueSource(std::function<Due(double now)> source) {
+  int id = nextDueSourceId_++;
+  dueSources_.emplace_back(id, std::move(source));
+  return id;
+}
+
+void Engine::RemoveDueSource(int id) {
+  std::erase_if(dueSources_, [id](const auto& entry) { return entry.first == id; });
 }
 
 void Engine::SetFocus(bool focused) { world_.NotifyFocus(focused); }

@@ -15,6 +15,12 @@
 //
 // Game time advances at the start of a frame by that frame's duration, so
 // everything inside frame k sees Time::Now() = sum of the durations so far.
+//
+// Whoever runs the frames may ask NextDue() when the next one is needed and
+// sleep until then (or until an event comes): a frame is due at once while
+// anything moves or waits to be handled, at a game time when all that is left
+// is a routine's wait or a component's timer, never when only an event can
+// change what is shown. A frame of any lesser length shows the same.
 // Systems outside the scene core (UI event dispatch, renderer, transcript)
 // attach to a stage with AddStageHook and run after the stage's own work.
 #include <cstdint>
@@ -25,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/due.h"
 #include "engine/scene/input.h"
 #include "engine/scene/tween.h"
 #include "engine/scene/world.h"
@@ -40,10 +47,14 @@ class MainLoopQueue {
   // Runs the tasks that were queued when the call began.
   void RunPending();
   std::size_t Size() const;
+  // Called after every Post, on the posting thread: a loop that sleeps
+  // between frames wakes by it. Thread-safe; empty: none.
+  void SetWaker(std::function<void()> waker);
 
  private:
   mutable std::mutex mutex_;
   std::deque<std::function<void()>> tasks_;
+  std::function<void()> waker_;
 };
 
 class Engine {
@@ -81,8 +92,22 @@ class Engine {
   // Host message: delivered at the start of the next frame (thread-safe).
   void PostHostMessage(std::string objectName, std::string message, std::string text);
 
+  // When the next frame is needed. At once while a host message or input is
+  // waiting, a tween plays, a hook or scene load is pending, a routine waits
+  // for the next frame or a component ticks without saying when it is due;
+  // and once after every frame that had something to do, so what it changed
+  // late (a layout, a scroll limit) reaches a frame too. Otherwise the
+  // earliest routine wait, component report and due source, or Never.
+  Due NextDue() const;
+  // Something outside the scene that wants frames (audio waiting to start,
+  // a window that lost its picture); asked by NextDue with the game time.
+  int AddDueSource(std::function<Due(double now)> source);
+  void RemoveDueSource(int id);
+
  private:
   void RunHooks(Stage stage, float dt);
+  // What is due by the state as it stood at game time `asOf`.
+  Due StateDue(double asOf) const;
 
   World world_;
   Input input_;
@@ -100,6 +125,10 @@ class Engine {
   };
   std::vector<HookEntry> hooks_;
   int nextHookId_ = 1;
+  std::vector<std::pair<int, std::function<Due(double)>>> dueSources_;
+  int nextDueSourceId_ = 1;
+  mutable bool paced_ = false;  // someone asks NextDue: frames note whether they had work
+  bool worked_ = false;         // the last frame had something to do
 };
 
 // Game time of the current engine.

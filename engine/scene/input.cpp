@@ -63,6 +63,12 @@ void Input::BeginFrame() {
   queued_ = std::move(later);
 }
 
+bool Input::Settled() const {
+  return queued_.empty() && keysDown_.empty() && !mouseDown_ && !mouseUp_ && wheel_ == 0 &&
+         std::all_of(touches_.begin(), touches_.end(),
+                     [](const Touch& t) { return t.phase == TouchPhase::Stationary; });
+}
+
 void Input::Take(Key key) { std::erase(keysDown_, key); }
 
 bool Input::KeyDown(Key key) const { return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end(); }

@@ -34,6 +34,9 @@ class Input {
   static Vec2 WorldToScreen(Vec2 world) { return {world.x + 360.0f, 640.0f - world.y}; }
 
   void Queue(const InputEvent& e) { queued_.push_back(e); }
+  // Nothing queued, and the next frame would read as this one does (no key
+  // or button went down or up, no wheel, no touch began, moved or ended).
+  bool Settled() const;
   // Called by the frame loop at the start of the input stage.
   void BeginFrame();
 

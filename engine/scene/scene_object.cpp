@@ -135,6 +135,10 @@ Ref<Transform> Transform::ref() const {
 Component::Component() = default;
 Component::~Component() = default;
 
+Due Component::NextDue(double /*now*/) const {
+  return untickedHooks_ == (kNoFrameTick | kNoLateTick) ? Due::Never() : Due::Now();
+}
+
 Transform& Component::GetTransform() const { return owner_->GetTransform(); }
 
 std::string_view Component::TypeName() const {

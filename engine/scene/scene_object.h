@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/scene/due.h"
 #include "engine/scene/ref.h"
 
 namespace eng {
@@ -76,11 +77,20 @@ class Component : public std::enable_shared_from_this<Component> {
   // first activates it. OnFirstActive: once, before the first OnFrame.
   virtual void OnCreate() {}
   virtual void OnFirstActive() {}
-  virtual void OnFrame(float /*dt*/) {}
-  virtual void OnLateFrame(float /*dt*/) {}
+  // An override must not call these: they mark the component as not ticking.
+  virtual void OnFrame(float /*dt*/) { untickedHooks_ |= kNoFrameTick; }
+  virtual void OnLateFrame(float /*dt*/) { untickedHooks_ |= kNoLateTick; }
   virtual void OnAppFocus(bool /*focused*/) {}
   virtual void OnAppQuit() {}
   virtual void OnDestroyed() {}
+
+  // When this component's ticks next do something visible or timed, as of
+  // game time `now` (the frame loop asks started, enabled components of
+  // active objects). A component that ticks and says nothing here is due
+  // every frame; one without ticks never is. A component that only acts on
+  // input, on calls or at a time overrides this: Due::Never() when only an
+  // event can move it, Due::At(t) when a time of its own comes.
+  virtual Due NextDue(double now) const;
 
   // Named messages (SendMessage / host messages) reach these handlers.
   using MessageHandler = std::function<void(std::string_view text)>;
@@ -106,6 +116,8 @@ class Component : public std::enable_shared_from_this<Component> {
   bool started_ = false;  // OnFirstActive has run
   bool startQueued_ = false;
   bool destroyed_ = false;
+  static constexpr unsigned char kNoFrameTick = 1, kNoLateTick = 2;
+  unsigned char untickedHooks_ = 0;  // the hooks seen to be the do-nothing ones
   std::map<std::string, MessageHandler, std::less<>> messageHandlers_;
 };
 

@@ -233,6 +233,10 @@ void TweenManager::Update(float dt) {
   std::erase_if(tweens_, [](const TweenPtr& t) { return !t->IsActive(); });
 }
 
+bool TweenManager::AnyPlaying() const {
+  return std::any_of(tweens_.begin(), tweens_.end(), [](const TweenPtr& t) { return t->IsActive(); });
+}
+
 void TweenManager::KillTargeting(const SceneObject& target) {
   for (auto& t : tweens_) {
     if (t->Targets(target)) t->Kill();

@@ -107,6 +107,7 @@ class TweenManager {
   void Update(float dt);
   void KillAll() { tweens_.clear(); }
   std::size_t Count() const { return tweens_.size(); }
+  bool AnyPlaying() const;
   void KillTargeting(const SceneObject& target);
 
  private:

@@ -530,6 +530,42 @@ void World::RunLateFrame(float dt) {
   }
 }
 
+namespace {
+
+// Stops at the first component due at once.
+void CollectDue(const SceneObject& object, double now, Due& due) {
+  if (object.Destroyed() || !object.ActiveSelf()) return;
+  for (const auto& c : object.Components()) {
+    if (!c->Started() || c->Destroyed() || !c->Enabled()) continue;
+    due = Earliest(due, c->NextDue(now));
+    if (due.IsNow()) return;
+  }
+  for (const auto& child : object.Children()) {
+    CollectDue(*child, now, due);
+    if (due.IsNow()) return;
+  }
+}
+
+}  // namespace
+
+Due World::NextDue(double now) const {
+  if (pendingLoad_ || !pendingFirstActive_.empty()) return Due::Now();
+  Due due = Due::Never();
+  for (const auto& state : routines_) {
+    if (state->done || state->stopped || state->running || !state->handle) continue;
+    auto owner = state->owner.lock();
+    if (!owner || owner->Destroyed() || !owner->Object().ActiveInHierarchy()) continue;
+    const auto& promise = state->handle.promise();
+    if (promise.waitFrame) return Due::Now();
+    due = Earliest(due, Due::At(promise.wakeAt));
+  }
+  for (SceneObject* root : Roots()) {
+    CollectDue(*root, now, due);
+    if (due.IsNow()) break;
+  }
+  return due;
+}
+
 void World::NotifyFocus(bool focused) {
   for (auto& c : SnapshotComponents(false)) {
     if (c->created_ && !c->Destroyed()) GuardHook(*c, "OnAppFocus", [&] { c->OnAppFocus(focused); });

@@ -119,6 +119,10 @@ class World {
   void RunFrame(float dt);
   void RunLateFrame(float dt);
   void RunRoutines(double now);
+  // What the world's next frame has to do, as of game time `now`: at once
+  // with a scene load or a first-activation hook pending; else the earliest of
+  // its routines' waits and its components' own reports (Component::NextDue).
+  Due NextDue(double now) const;
   void NotifyFocus(bool focused);
   void NotifyQuit();
   void DestroyAll();  // process end

@@ -29,6 +29,8 @@ class ScrollView : public Component {
   void OnCreate() override;
   void OnFrame(float dt) override;
   void OnLateFrame(float dt) override;
+  // Moved by input alone, and kept in range when its content changes.
+  Due NextDue(double /*now*/) const override { return Due::Never(); }
   static void Describe(TypeBuilder<ScrollView>& t);
 
  private:

@@ -153,6 +153,8 @@ class ParticleEffect : public Component {
   Color color{1, 0.8f, 0.2f, 1};
 
   void OnFrame(float dt) override;
+  // The burst moves every frame while it plays.
+  Due NextDue(double /*now*/) const override { return playing_ ? Due::Now() : Due::Never(); }
 
  private:
   bool playing_ = false;
@@ -170,6 +172,8 @@ class VerticalStack : public Component {
   float ContentHeight() const;
   static void Describe(TypeBuilder<VerticalStack>& t);
   void OnLateFrame(float /*dt*/) override { LayoutNow(); }
+  // Its children move only in frames that run for something else.
+  Due NextDue(double /*now*/) const override { return Due::Never(); }
 
   float spacing = 0;
   float paddingTop = 0;

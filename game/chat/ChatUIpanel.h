@@ -61,6 +61,7 @@ class ChatUIpanel : public BasePanel {
 
   void OnCreate() override;
   void OnFrame(float dt) override;
+  eng::Due NextDue(double /*now*/) const override { return eng::Due::Never(); }  // taps only
   static void Describe(eng::TypeBuilder<ChatUIpanel>& t);
 
   // The marked text of a reply button.

@@ -16,6 +16,8 @@ class GameController : public eng::Component {
   void OnCreate() override;
   void OnFirstActive() override;
   void OnFrame(float dt) override;
+  // The next whole second of play; the back key is input.
+  eng::Due NextDue(double now) const override { return eng::Due::At(now + (1.0 - _timer)); }
   void OnAppQuit() override;
   void OnAppFocus(bool focused) override;
   static void Describe(eng::TypeBuilder<GameController>& t) { t.Field("_timer", &GameController::_timer); }

@@ -23,6 +23,7 @@ class LevelButton : public eng::Component {
 
   void OnCreate() override;
   void OnFrame(float dt) override;
+  eng::Due NextDue(double /*now*/) const override { return eng::Due::Never(); }  // taps only
   static void Describe(eng::TypeBuilder<LevelButton>& t) { t.Field("Who", &LevelButton::Who); }
   // The NPC's name of the content level a player level plays (levels fold onto the content).
   static std::string NpcNameOf(int level);

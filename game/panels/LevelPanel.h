@@ -42,6 +42,10 @@ class LevelPanel : public BasePanel {
 
   void OnCreate() override;
   void OnFrame(float dt) override;
+  // When the locked level's hint gives way to the scene's again; swipes are input.
+  eng::Due NextDue(double now) const override {
+    return hintLeft_ > 0 ? eng::Due::At(now + hintLeft_) : eng::Due::Never();
+  }
   static void Describe(eng::TypeBuilder<LevelPanel>& t) {
     t.Base<BasePanel>()
         .Field("Btn", &LevelPanel::Btn)

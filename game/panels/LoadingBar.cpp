@@ -1,6 +1,7 @@
 #include "panels/LoadingBar.h"
 
 #include <algorithm>
+#include <cmath>
 
 float LoadingBar::Filled(float t, float seconds) {
   if (seconds <= 0) return 1;
@@ -21,6 +22,12 @@ void LoadingBar::OnCreate() {
 void LoadingBar::OnFrame(float dt) {
   elapsed_ += dt;
   Show();
+}
+
+eng::Due LoadingBar::NextDue(double now) const {
+  if (elapsed_ < seconds) return eng::Due::Now();
+  double nextDots = (std::floor(elapsed_ / kDotSeconds) + 1) * kDotSeconds;
+  return eng::Due::At(now + (nextDots - elapsed_));
 }
 
 void LoadingBar::Show() {

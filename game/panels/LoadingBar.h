@@ -21,6 +21,8 @@ class LoadingBar : public eng::Component {
 
   void OnCreate() override;
   void OnFrame(float dt) override;
+  // Every frame while the bar fills, then at each change of the dots.
+  eng::Due NextDue(double now) const override;
   static void Describe(eng::TypeBuilder<LoadingBar>& t) {
     t.Field("Fill", &LoadingBar::Fill)
         .Field("Text", &LoadingBar::Text)

@@ -150,6 +150,13 @@ void ADInterface::ShowToast(const std::string& info) {
   }));
 }
 
+eng::Due ADInterface::NextDue(double now) const {
+  if (!isInit) return eng::Due::Never();
+  eng::Due due = eng::Due::At(now + (kNativeLSeconds - _timerNativeL));
+  if (canLoopBanner) due = Earliest(due, eng::Due::At(now + (bannerTime - bannerCT)));
+  return due;
+}
+
 void ADInterface::OnLateFrame(float dt) {
   if (!isInit) return;
   _timerLimit += dt;

@@ -54,6 +54,8 @@ class ADInterface : public MonoSingletonBase<ADInterface> {
 
   void OnCreate() override;
   void OnLateFrame(float dt) override;
+  // The next turn of the banner loop or the large native loop.
+  eng::Due NextDue(double now) const override;
   static void Describe(eng::TypeBuilder<ADInterface>& t);
 
   // The host handles are kept for the process; a run that swaps the host drops them.

@@ -1,5 +1,6 @@
 #include "util/Animator.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 void Animator::Describe(eng::TypeBuilder<Animator>& t) {
@@ -41,6 +42,14 @@ void Animator::OnFrame(float dt) {
     }
   }
   if (playing_ == clip && time_ >= clip->length) playing_ = nullptr;
+}
+
+eng::Due Animator::NextDue(double now) const {
+  if (!playing_) return eng::Due::Never();
+  float next = playing_->length;
+  for (std::size_t i = 0; i < playing_->events.size(); ++i)
+    if (i >= fired_.size() || !fired_[i]) next = std::min(next, playing_->events[i].time);
+  return eng::Due::At(now + std::max(0.0f, next - time_));
 }
 
 namespace eng {

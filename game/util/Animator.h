@@ -46,6 +46,8 @@ class Animator : public eng::Component {
   float PlayTime() const { return time_; }
 
   void OnFrame(float dt) override;
+  // The next event of the playing clip, or its end.
+  eng::Due NextDue(double now) const override;
 
  private:
   std::shared_ptr<AnimationClip> playing_;

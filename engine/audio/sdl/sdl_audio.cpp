@@ -338,6 +338,16 @@ void SdlAudio::Advance(float dt) {
   ForgetFinished();
 }
 
+Due SdlAudio::NextDue(double now) const {
+  if (device_ == Device::Waiting) return Due::Never();  // the device's opening says when
+  Due due = Due::Never();
+  for (const Voice& v : voices_) {
+    if (v.stopping || v.state.channel >= 0 || WantsPause(v)) continue;
+    due = Earliest(due, Due::At(now + v.delay));
+  }
+  return due;
+}
+
 std::vector<SdlAudio::Instance> SdlAudio::Instances() const {
   std::vector<Instance> out;
   for (const auto& v : voices_) {

@@ -21,6 +21,7 @@
 
 #include "engine/audio/audio_items.h"
 #include "engine/audio/audio_toolkit.h"
+#include "engine/scene/due.h"
 #include "engine/scene/ref.h"
 
 struct Mix_Chunk;
@@ -55,6 +56,9 @@ class SdlAudio : public AudioToolkit {
   static constexpr int kMusicChannel = 0;
 
   void Advance(float dt);
+  // When the next delayed instance starts (as of game time `now`); the mixer
+  // plays the started ones by itself.
+  Due NextDue(double now) const;
 
   // ---- AudioToolkit ----
   void PlaySound(std::string_view id, Transform* parent, float volume, float delay, float startTime) override;

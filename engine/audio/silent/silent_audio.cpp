@@ -134,6 +134,15 @@ void SilentAudio::ApplyCategoryVolume(const AudioCategory& category) {
     if (l.state.category == category.Name()) l.state.categoryVolume = category.Volume();
 }
 
+Due SilentAudio::NextDue(double now) const {
+  Due due = Due::Never();
+  for (const auto& l : playing_) {
+    if (Paused(l) || l.state.loop) continue;
+    due = Earliest(due, Due::At(now + std::max(0.0f, l.state.delay) + (l.state.length - l.state.position)));
+  }
+  return due;
+}
+
 void SilentAudio::Advance(float dt) {
   Prune();
   for (auto& l : playing_) {

@@ -18,6 +18,7 @@
 
 #include "engine/audio/audio_items.h"
 #include "engine/audio/audio_toolkit.h"
+#include "engine/scene/due.h"
 #include "engine/scene/ref.h"
 
 namespace eng {
@@ -41,6 +42,9 @@ class SilentAudio : public AudioToolkit {
 
   // Moves time on by dt seconds for every instance that is not paused.
   void Advance(float dt);
+  // When the next instance ends (as of game time `now`); looping and paused
+  // ones never do by themselves.
+  Due NextDue(double now) const;
 
   // ---- AudioToolkit ----
   void PlaySound(std::string_view id, Transform* parent, float volume, float delay, float startTime) override;
