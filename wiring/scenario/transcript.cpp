@@ -148,9 +148,9 @@ void Transcript::Cloned(eng::SceneObject&, eng::SceneObject& copy) {
 void Transcript::SceneLoadRequested(int buildIndex) { Write("scene", "load " + std::to_string(buildIndex)); }
 void Transcript::SceneLoaded(int buildIndex) { Write("scene", "loaded " + std::to_string(buildIndex)); }
 
-std::vector<std::string> Transcript::ShownPanels() const {
+std::vector<std::string> ShownPanels(eng::Engine& engine) {
   std::vector<std::string> shown;
-  engine_.GetWorld().ForEachObject(
+  engine.GetWorld().ForEachObject(
       [&](eng::SceneObject& o) {
         if (IsPanel(o)) shown.push_back(o.Name());
       },
@@ -162,7 +162,7 @@ void Transcript::WriteState() {
   Flush();
   WriteLine("state", PlayerData::ToJson(PlayerData::Instance().playerData));
   std::string panels;
-  for (const auto& name : ShownPanels()) panels += (panels.empty() ? "" : " ") + name;
+  for (const auto& name : ShownPanels(engine_)) panels += (panels.empty() ? "" : " ") + name;
   WriteLine("panels", panels);
 }
 

@@ -19,6 +19,9 @@ class AudioToolkit;
 
 namespace scenario {
 
+// The panels shown now, in hierarchy order (a `panels` line).
+std::vector<std::string> ShownPanels(eng::Engine& engine);
+
 class Transcript : public eng::WorldObserver {
  public:
   // `dataDir`: save lines name files relative to it.
@@ -48,7 +51,6 @@ class Transcript : public eng::WorldObserver {
  private:
   void WriteLine(std::string_view kind, std::string_view rest);
   void WriteOffer();
-  std::vector<std::string> ShownPanels() const;
 
   std::ostream& out_;
   eng::Engine& engine_;
