@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -117,6 +118,7 @@ Window::Window(const Options& options) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw std::runtime_error("cannot make a renderer for the window: " + why);
   }
+  if (Uint32 type = SDL_RegisterEvents(1); type != static_cast<Uint32>(-1)) wakeEvent_ = type;
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
@@ -145,13 +147,14 @@ eng::Vec2 Window::Size() const {
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-void Window::Handle(const SDL_Event& e, eng::Engine& engine) {
-  if (e.type == SDL_WINDOWEVENT &&
-      (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
-       e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED))
-    exposed_ = true;
+bool Window::Handle(const SDL_Event& e, eng::Engine& engine) {
+  if (wakeEvent_ != 0 && e.type == wakeEvent_) return true;
+  bool redraw = e.type == SDL_WINDOWEVENT &&
+                (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED);
+  if (redraw) exposed_ = true;
   eng::Vec2 size = Size();  // a resize may be among the events
-  events_.Handle(e, engine, size.x, size.y);
+  return events_.Handle(e, engine, size.x, size.y) || redraw;
 }
 
 void Window::PumpEvents(eng::Engine& engine) {
@@ -159,11 +162,27 @@ void Window::PumpEvents(eng::Engine& engine) {
   while (SDL_PollEvent(&e)) Handle(e, engine);
 }
 
-void Window::WaitEvents(eng::Engine& engine, std::uint64_t deadline) {
+double Window::Seconds() {
+  static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  return static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+}
+
+bool Window::WaitEvent(eng::Engine& engine, double until) {
   SDL_Event e;
-  for (std::uint64_t now = SDL_GetTicks64(); now < deadline && !engine.QuitRequested(); now = SDL_GetTicks64()) {
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(deadline - now))) Handle(e, engine);
+  for (double now = Seconds(); now < until && !engine.QuitRequested(); now = Seconds()) {
+    // Rounded up to whole milliseconds: never woken before the time.
+    double millis = std::ceil((until - now) * 1000);
+    int got = millis > 1e9 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, static_cast<int>(millis));
+    if (got && Handle(e, engine)) return true;
   }
+  return false;
+}
+
+void Window::Wake() {
+  if (wakeEvent_ == 0) return;
+  SDL_Event e{};
+  e.type = wakeEvent_;
+  SDL_PushEvent(&e);  // thread-safe
 }
 
 bool Window::TakeExposed() { return std::exchange(exposed_, false); }

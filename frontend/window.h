@@ -66,9 +66,15 @@ class Window {
   eng::Vec2 Size() const;
   // Hands every pending SDL event to the translator.
   void PumpEvents(eng::Engine& engine);
-  // Sleeps until `deadline` (SDL_GetTicks64 milliseconds), handing each event
-  // that comes meanwhile to the translator.
-  void WaitEvents(eng::Engine& engine, std::uint64_t deadline);
+  // SDL's high-resolution clock, in seconds.
+  static double Seconds();
+  // Sleeps until Seconds() reaches `until` (infinity: until an event),
+  // handing each event that comes meanwhile to the translator; true as soon
+  // as one needs a frame (it meant something to the game, the window must be
+  // drawn again, or Wake was called).
+  bool WaitEvent(eng::Engine& engine, double until);
+  // Ends a WaitEvent from any thread.
+  void Wake();
   // True once after the window's contents were lost (shown again, uncovered,
   // resized): the next frame must be drawn even if nothing in it changed.
   bool TakeExposed();
@@ -80,7 +86,8 @@ class Window {
   bool vsync_ = false;
   bool exposed_ = true;
   EventTranslator events_;
-  void Handle(const SDL_Event& e, eng::Engine& engine);
+  std::uint32_t wakeEvent_ = 0;  // SDL event type of Wake
+  bool Handle(const SDL_Event& e, eng::Engine& engine);
 };
 
 }  // namespace front

@@ -1,9 +1,11 @@
 #include "wiring/launch.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "engine/base/log.h"
@@ -26,6 +29,7 @@
 #include <SDL.h>
 
 #include "engine/audio/sdl/sdl_audio.h"
+#include "engine/scene/frame_pacer.h"
 #include "frontend/capture.h"
 #include "frontend/renderer.h"
 #include "frontend/window.h"
@@ -41,6 +45,15 @@ namespace {
 volatile std::sig_atomic_t g_stopSignal = 0;
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr unsigned kGraceSeconds = 5;
+// The handler writes a byte here, and a thread waiting on it wakes the main
+// loop: a window asleep until its next event must see the signal too.
+int g_signalPipe[2] = {-1, -1};
+
+void WriteSignalByte() {
+  if (g_signalPipe[1] < 0) return;
+  char byte = 0;
+  [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &byte, 1);
+}
 
 // Only async-signal-safe calls in here: signal, raise, alarm.
 void EndByStopSignal(int) {
@@ -56,6 +69,7 @@ void OnStopSignal(int signo) {
   }
   g_stopSignal = signo;
   alarm(kGraceSeconds);
+  WriteSignalByte();
 }
 
 // An app that runs the game keeps its process's signals: there it does nothing.
@@ -76,9 +90,20 @@ class QuitOnSignals {
     hook_ = engine_.AddStageHook(eng::Stage::HostMessages, [this](float) {
       if (g_stopSignal) engine_.Quit();
     });
+    if (g_signalPipe[0] >= 0 || pipe2(g_signalPipe, O_CLOEXEC) == 0) {
+      watcher_ = std::thread([this] {
+        char byte = 0;
+        while (read(g_signalPipe[0], &byte, 1) == 1 && !done_) engine_.MainLoop().Post([] {});
+      });
+    }
   }
   ~QuitOnSignals() {
     if (!hook_) return;
+    if (watcher_.joinable()) {
+      done_ = true;
+      WriteSignalByte();
+      watcher_.join();
+    }
     engine_.RemoveStageHook(hook_);
     if (g_stopSignal) engine_.Quit();
   }
@@ -95,6 +120,8 @@ class QuitOnSignals {
  private:
   eng::Engine& engine_;
   int hook_ = 0;
+  std::thread watcher_;
+  std::atomic<bool> done_{false};
 };
 
 // A transcript that cannot take more (a full disk, /dev/full) ends the run as
@@ -158,11 +185,6 @@ class RunningGame {
 };
 
 #if LIECHAT_WINDOW
-
-// A frame never covers more game time than this, however long the process
-// was stopped (a debugger, a dragged window).
-constexpr float kMaxFrameSeconds = 0.1f;
-constexpr Uint64 kFrameMillis = 16;
 
 void Screenshot(GameApp& app, const std::string& file) {
   front::SaveScreenshot(app.Engine().GetWorld(), app.Engine().Now(), file);
@@ -299,6 +321,18 @@ void OpenWindowAudio(eng::SdlAudio* sdl) {
   }
 }
 
+// The window's clock and its sleep, for the frame pacer.
+class WindowClock : public eng::FramePacer::Clock {
+ public:
+  WindowClock(front::Window& window, eng::Engine& engine) : window_(window), engine_(engine) {}
+  double Seconds() override { return front::Window::Seconds(); }
+  bool Wait(double until) override { return window_.WaitEvent(engine_, until); }
+
+ private:
+  front::Window& window_;
+  eng::Engine& engine_;
+};
+
 int RunWindowed(const AppOptions& options, Launcher launcher) {
   std::ofstream transcriptFile;
   if (options.transcript) {
@@ -335,30 +369,30 @@ int RunWindowed(const AppOptions& options, Launcher launcher) {
     if (renderer.DrawIfChanged(engine.GetWorld(), engine.Now(), window.TakeExposed())) window.Present();
   });
   eng::Log::Info("liechat: seed " + std::to_string(app.Seed()));
+  // Between frames the window sleeps until the next due time or event; a
+  // task posted from another thread (a host's answer, a signal) wakes it.
+  engine.MainLoop().SetWaker([&window] { window.Wake(); });
+  struct Waker {
+    eng::Engine& engine;
+    ~Waker() { engine.MainLoop().SetWaker({}); }
+  } waker{engine};
+  WindowClock clock(window, engine);
+  eng::FramePacer pacer(engine, clock, [&app](float dt) { app.RunFrame(dt); });
   app.Start();
-  Uint64 frameStart = SDL_GetTicks64();
-  float dt = 1.0f / 60;
+  window.PumpEvents(engine);
+  if (!engine.QuitRequested()) {
+    pacer.RunFirstFrame();
+    eng::Log::Info("window: first frame shown");
+    OpenWindowAudio(std::exchange(sdlAudio, nullptr));
+    pacer.Restart();  // game time does not count the device's opening
+  }
   while (!engine.QuitRequested()) {
     window.PumpEvents(engine);
     if (engine.QuitRequested()) break;
-    app.RunFrame(dt);
-    if (engine.FrameCount() == 1) {
-      eng::Log::Info("window: first frame shown");
-      OpenWindowAudio(std::exchange(sdlAudio, nullptr));
-      frameStart = SDL_GetTicks64();  // game time does not count the device's opening
-    }
-    // Frames keep their pace whether drawn or not (not every vsync blocks,
-    // and a frame not drawn does not present): never faster than ~60 fps.
-    Uint64 now = SDL_GetTicks64();
-    if (now - frameStart < kFrameMillis) {
-      window.WaitEvents(engine, frameStart + kFrameMillis);
-      now = SDL_GetTicks64();
-    }
-    dt = std::min(kMaxFrameSeconds, static_cast<float>(now - frameStart) / 1000.0f);
-    frameStart = now;
+    pacer.RunNextFrame();
   }
-  eng::Log::Info("window: " + std::to_string(engine.FrameCount()) + " frames in " +
-                 std::to_string(static_cast<int>(std::lround(engine.Now()))) + " s of game time");
+  eng::Log::Info("window: " + std::to_string(pacer.Frames()) + " frames and " + std::to_string(pacer.Sleeps()) +
+                 " sleeps in " + std::to_string(static_cast<int>(std::lround(engine.Now()))) + " s of game time");
   if (hostLog) app.Control().RemoveObserver(hostLog);
   transcript.reset();
   stop.reset();
