@@ -32,7 +32,10 @@ void FramePacer::Restart() { last_ = clock_.Seconds(); }
 void FramePacer::RunNextFrame() {
   Due due = engine_.NextDue();
   double paced = last_ + kFrameSeconds;
-  double until = due.IsNow() ? paced : due.IsNever() ? kForever : std::max(paced, last_ + (due.Time() - engine_.Now()));
+  // A due time is met at the first paced frame at or after it, as a loop
+  // that ran every paced frame would have met it.
+  double frames = due.IsNow() || due.IsNever() ? 1 : std::ceil((due.Time() - engine_.Now()) / kFrameSeconds - 1e-9);
+  double until = due.IsNever() ? kForever : last_ + std::max(1.0, frames) * kFrameSeconds;
   double chosen = until - last_;  // the sleep asked for
   if (until > paced) ++sleeps_;
   while (clock_.Wait(until)) {

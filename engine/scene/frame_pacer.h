@@ -8,8 +8,10 @@
 // covers the real time since the last one, all of it when the loop chose to
 // sleep that long, and never more than kMaxFrameSeconds beyond what it chose
 // (a process stopped by a debugger, a dragged window), as a paced frame never
-// covers more than kMaxFrameSeconds. A frame woken at a due time reaches that
-// time. Skipping the frames in between is exact: nothing was due in them.
+// covers more than kMaxFrameSeconds. A frame woken for a due time comes at the
+// first paced frame's time at or after it, where a loop that ran every paced
+// frame would have met it: skipping the frames in between is exact, nothing
+// was due in them.
 #include <cstdint>
 #include <functional>
 

@@ -83,8 +83,14 @@ TEST_F(FramePacerTest, SleepsUntilTheDueTimeAndWakesThere) {
   RunFor(9);
   pacer.RunNextFrame();  // the one after the last wake
   ASSERT_EQ(resumedAt.size(), 4u);
-  for (std::size_t i = 0; i < resumedAt.size(); ++i)
-    EXPECT_NEAR(resumedAt[i], start + 2.5 * static_cast<double>(i + 1), 1e-5) << "wake " << i;
+  // At the first paced frame at or after each wait's end.
+  double due = start;
+  for (std::size_t i = 0; i < resumedAt.size(); ++i) {
+    due += 2.5;
+    EXPECT_GE(resumedAt[i], due - 1e-6) << "wake " << i;
+    EXPECT_LT(resumedAt[i], due + eng::FramePacer::kFrameSeconds) << "wake " << i;
+    due = resumedAt[i];
+  }
   // The first frame and the one after it, then a wake and the frame after it
   // each time: nothing in between.
   EXPECT_EQ(frames.size(), 2 + 2 * resumedAt.size());
@@ -128,7 +134,8 @@ TEST_F(FramePacerTest, AnEventDuringASleepIsAnsweredAtOnceAndTheDueTimeStillHold
   EXPECT_NEAR(seenAt - start, 0.7, 0.02) << "within a paced frame of the press";
   RunFor(1);
   ASSERT_EQ(resumedAt.size(), 1u);
-  EXPECT_NEAR(resumedAt[0], start + 2, 1e-5);
+  EXPECT_GE(resumedAt[0], start + 2 - 1e-6);
+  EXPECT_LT(resumedAt[0], start + 2 + eng::FramePacer::kFrameSeconds);
 }
 
 TEST_F(FramePacerTest, AStallCountsAsAPacedFrameDid) {
@@ -163,7 +170,9 @@ TEST_F(FramePacerTest, AStallCountsAsAPacedFrameDid) {
     } else {
       // The sleep it chose, and no more than a paced frame's most beyond it.
       EXPECT_EQ(resumedAt.size(), 1u);
-      EXPECT_NEAR(covered, due.Time() - before + eng::FramePacer::kMaxFrameSeconds, 1e-5);
+      double chosen =
+          std::ceil((due.Time() - before) / eng::FramePacer::kFrameSeconds - 1e-9) * eng::FramePacer::kFrameSeconds;
+      EXPECT_NEAR(covered, chosen + eng::FramePacer::kMaxFrameSeconds, 1e-5);
     }
     engine.Tweens().KillAll();
     routine.Stop();
