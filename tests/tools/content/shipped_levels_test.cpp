@@ -328,6 +328,24 @@ TEST(ShippedLevels, TheLastQuarterIsLongAndChoicesOfOneKindAreCommon) {
   for (int i = n * 3 / 4; i < n; ++i) EXPECT_GE(stats.levels[i].shortest, 5) << "level " << i + 1;
 }
 
+// Where only one of a truth and a lie can still win, the lie is as good a guess
+// as the truth, in every third of the levels.
+TEST(ShippedLevels, TheLieWinsAsOftenAsTheTruth) {
+  const Shipped& s = Load();
+  const int n = static_cast<int>(s.walked.size());
+  for (int third = 0; third < 3; ++third) {
+    int lie = 0, truth = 0;
+    for (int i = n * third / 3; i < n * (third + 1) / 3; ++i) {
+      lie += s.walked[i].lieOnly;
+      truth += s.walked[i].truthOnly;
+    }
+    SCOPED_TRACE("levels " + std::to_string(n * third / 3 + 1) + " to " + std::to_string(n * (third + 1) / 3));
+    ASSERT_GT(lie + truth, 0);
+    EXPECT_GE(lie * 100, 35 * (lie + truth)) << "the lie wins " << lie << " of " << lie + truth;
+    EXPECT_LE(lie * 100, 65 * (lie + truth)) << "the lie wins " << lie << " of " << lie + truth;
+  }
+}
+
 TEST(ShippedLevels, EveryFailCardSaysWhatWentWrong) {
   for (const ChatLine& l : Load().asset.lines) {
     if (l.IsPlayer || l.IsLast != 2) continue;
