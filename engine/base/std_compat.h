@@ -23,6 +23,14 @@
 
 namespace compat {
 
+// Whether the program can start a thread: a web build without wasm threads
+// has the calls, but every start fails.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kThreads = false;
+#else
+inline constexpr bool kThreads = true;
+#endif
+
 #if __has_include(<coroutine>)
 using std::coroutine_handle;
 using std::suspend_always;

@@ -62,7 +62,6 @@ class Tween : public std::enable_shared_from_this<Tween> {
   Ref<SceneObject> target_;
   bool hasTarget_ = false;
   bool begun_ = false;
-  bool inSequence_ = false;
   friend class TweenManager;
   unsigned long long createdFrame_ = 0;  // the frame loop skips a tween in the frame that made it
 };

@@ -1,5 +1,6 @@
 #include "engine/java/recording/recording_backend.h"
 
+#include "engine/base/std_compat.h"
 #include "engine/java/call_line.h"
 
 #include <fmt/format.h>
@@ -273,6 +274,12 @@ void RecordingBackend::HostCallProxy(std::string method, std::vector<Value> args
         interfaceName.empty()
             ? fmt::format("the host cannot call {}: the game has given it no proxy", method)
             : fmt::format("the host cannot call {}: the game has given it no {} proxy", method, interfaceName));
+  }
+  // The call comes from a thread of the host's, as a real host's would; where
+  // there are no threads it comes from this one, and is queued all the same.
+  if constexpr (!compat::kThreads) {
+    proxy->Call(std::move(method), std::move(args));
+    return;
   }
   std::exception_ptr error;
   std::thread host([&] {
