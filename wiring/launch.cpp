@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "engine/base/log.h"
+#include "engine/base/std_compat.h"
 #include "engine/ui/text_layout.h"
 #include "wiring/command_line.h"
 #include "wiring/game_app.h"
@@ -90,7 +91,8 @@ class QuitOnSignals {
     hook_ = engine_.AddStageHook(eng::Stage::HostMessages, [this](float) {
       if (g_stopSignal) engine_.Quit();
     });
-    if (g_signalPipe[0] >= 0 || pipe2(g_signalPipe, O_CLOEXEC) == 0) {
+    // Where no thread can start (a web build), nothing sleeps between frames to wake.
+    if (compat::kThreads && (g_signalPipe[0] >= 0 || pipe2(g_signalPipe, O_CLOEXEC) == 0)) {
       watcher_ = std::thread([this] {
         char byte = 0;
         while (read(g_signalPipe[0], &byte, 1) == 1 && !done_) engine_.MainLoop().Post([] {});
@@ -333,42 +335,78 @@ class WindowClock : public eng::FramePacer::Clock {
   eng::Engine& engine_;
 };
 
-int RunWindowed(const AppOptions& options, Launcher launcher) {
-  std::ofstream transcriptFile;
-  if (options.transcript) {
-    transcriptFile.open(*options.transcript);
-    if (!transcriptFile) {
-      std::cerr << "liechat: cannot write the transcript " << *options.transcript << "\n";
-      return 2;
+}  // namespace
+
+// Everything a windowed run holds while its frames run, in the order it is
+// set up (and the reverse of the order it is ended in).
+struct WindowedRun::State {
+  State(const AppOptions& options, Launcher launcher)
+      : transcriptName(options.transcript),
+        transcriptFile(OpenTranscript(options.transcript)),
+        window({}),
+        app(options, [this](eng::AudioItems items) { return WindowAudio(std::move(items), sdlAudio); }),
+        running(app.Engine()) {
+    if (float band = app.Engine().GetWorld().BottomBand(); band > 0) window.FitBand(band);
+    // A played session can be written down too, to turn it into a scenario test.
+    if (transcriptName) {
+      transcript.emplace(transcriptFile, app.Engine(), app.Control(), app.Toolkit(), app.DataDir());
+      stop.emplace(app.Engine(), transcriptFile);
     }
+    signals.emplace(app.Engine(), launcher);
+    // Without the desktop host nothing answers the game: show what it asks
+    // (a transcript has the calls already).
+    if (!transcript && !app.Desktop())
+      hostLog = app.Control().AddObserver([](std::string_view line) { eng::Log::Info("host: " + std::string(line)); });
+    renderer.emplace(window.Renderer());
+    running.AddDrop([this] {
+      eng::Log::Info("low memory: let go of " + std::to_string(renderer->DropCaches()) + " textures and glyphs");
+    });
+    eng::Engine& engine = app.Engine();
+    // A frame that looks as the last one did is not drawn again: a still
+    // screen (a chat waiting for its reply, the level select) costs no drawing.
+    engine.AddStageHook(eng::Stage::Render, [this, &engine](float) {
+      if (renderer->DrawIfChanged(engine.GetWorld(), engine.Now(), window.TakeExposed())) window.Present();
+    });
+    eng::Log::Info("liechat: seed " + std::to_string(app.Seed()));
   }
-  front::Window window({});
+
+  static std::ofstream OpenTranscript(const std::optional<std::string>& name) {
+    std::ofstream file;
+    if (!name) return file;
+    file.open(*name);
+    if (!file) throw UsageError("cannot write the transcript " + *name);
+    return file;
+  }
+
+  // Once the first frame is shown.
+  void FirstFrameShown() {
+    eng::Log::Info("window: first frame shown");
+    OpenWindowAudio(std::exchange(sdlAudio, nullptr));
+  }
+
+  std::optional<std::string> transcriptName;
+  std::ofstream transcriptFile;
+  front::Window window;
   eng::SdlAudio* sdlAudio = nullptr;
-  GameApp app(options, [&sdlAudio](eng::AudioItems items) { return WindowAudio(std::move(items), sdlAudio); });
-  RunningGame running(app.Engine());
-  if (float band = app.Engine().GetWorld().BottomBand(); band > 0) window.FitBand(band);
-  // A played session can be written down too, to turn it into a scenario test.
+  GameApp app;
+  RunningGame running;
   std::optional<scenario::Transcript> transcript;
-  if (options.transcript) transcript.emplace(transcriptFile, app.Engine(), app.Control(), app.Toolkit(), app.DataDir());
   std::optional<StopWhenTranscriptFails> stop;
-  if (options.transcript) stop.emplace(app.Engine(), transcriptFile);
-  // Without the desktop host nothing answers the game: show what it asks
-  // (a transcript has the calls already).
-  QuitOnSignals signals(app.Engine(), launcher);
-  int hostLog = transcript || app.Desktop() ? 0 : app.Control().AddObserver([](std::string_view line) {
-    eng::Log::Info("host: " + std::string(line));
-  });
-  front::SceneRenderer renderer(window.Renderer());
-  running.AddDrop([&renderer] {
-    eng::Log::Info("low memory: let go of " + std::to_string(renderer.DropCaches()) + " textures and glyphs");
-  });
+  std::optional<QuitOnSignals> signals;
+  int hostLog = 0;
+  std::optional<front::SceneRenderer> renderer;
+  bool started = false;
+};
+
+WindowedRun::WindowedRun(const AppOptions& options, Launcher launcher)
+    : state_(std::make_unique<State>(options, launcher)) {}
+
+WindowedRun::~WindowedRun() = default;
+
+int WindowedRun::Run() {
+  front::Window& window = state_->window;
+  GameApp& app = state_->app;
   eng::Engine& engine = app.Engine();
-  // A frame that looks as the last one did is not drawn again: a still
-  // screen (a chat waiting for its reply, the level select) costs no drawing.
-  engine.AddStageHook(eng::Stage::Render, [&](float) {
-    if (renderer.DrawIfChanged(engine.GetWorld(), engine.Now(), window.TakeExposed())) window.Present();
-  });
-  eng::Log::Info("liechat: seed " + std::to_string(app.Seed()));
   // Between frames the window sleeps until the next due time or event; a
   // task posted from another thread (a host's answer, a signal) wakes it.
   engine.MainLoop().SetWaker([&window] { window.Wake(); });
@@ -379,11 +417,11 @@ int RunWindowed(const AppOptions& options, Launcher launcher) {
   WindowClock clock(window, engine);
   eng::FramePacer pacer(engine, clock, [&app](float dt) { app.RunFrame(dt); });
   app.Start();
+  state_->started = true;
   window.PumpEvents(engine);
   if (!engine.QuitRequested()) {
     pacer.RunFirstFrame();
-    eng::Log::Info("window: first frame shown");
-    OpenWindowAudio(std::exchange(sdlAudio, nullptr));
+    state_->FirstFrameShown();
     pacer.Restart();  // game time does not count the device's opening
   }
   while (!engine.QuitRequested()) {
@@ -393,11 +431,39 @@ int RunWindowed(const AppOptions& options, Launcher launcher) {
   }
   eng::Log::Info("window: " + std::to_string(pacer.Frames()) + " frames and " + std::to_string(pacer.Sleeps()) +
                  " sleeps in " + std::to_string(static_cast<int>(std::lround(engine.Now()))) + " s of game time");
-  if (hostLog) app.Control().RemoveObserver(hostLog);
-  transcript.reset();
-  stop.reset();
-  return options.transcript && !TranscriptWritten(transcriptFile, *options.transcript) ? 1 : 0;
+  return End();
 }
+
+bool WindowedRun::Frame(float dt) {
+  GameApp& app = state_->app;
+  eng::Engine& engine = app.Engine();
+  if (!std::exchange(state_->started, true)) app.Start();
+  if (engine.QuitRequested()) return false;
+  state_->window.PumpEvents(engine);
+  if (engine.QuitRequested()) return false;
+  app.RunFrame(dt);
+  if (engine.FrameCount() == 1) state_->FirstFrameShown();
+  return !engine.QuitRequested();
+}
+
+int WindowedRun::Finish() {
+  eng::Engine& engine = state_->app.Engine();
+  eng::Log::Info("window: " + std::to_string(engine.FrameCount()) + " frames in " +
+                 std::to_string(static_cast<int>(std::lround(engine.Now()))) + " s of game time");
+  return End();
+}
+
+int WindowedRun::End() {
+  if (state_->hostLog) state_->app.Control().RemoveObserver(std::exchange(state_->hostLog, 0));
+  state_->transcript.reset();
+  state_->stop.reset();
+  const auto& name = state_->transcriptName;
+  return name && !TranscriptWritten(state_->transcriptFile, *name) ? 1 : 0;
+}
+
+namespace {
+
+int RunWindowed(const AppOptions& options, Launcher launcher) { return WindowedRun(options, launcher).Run(); }
 #else
 int RunWindowed(const AppOptions&, Launcher) {
   std::cerr << "liechat: this build has no window (SDL2 was not found); run it with --headless --script FILE\n";
