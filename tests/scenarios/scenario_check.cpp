@@ -1,7 +1,11 @@
 // Runs one scenario through the game and holds its transcript against the
 // expectations beside it.
 //
-//   scenario_check LIECHAT SCENARIO.scn [--content DIR]...
+//   scenario_check LIECHAT SCENARIO.scn [--same-as OTHER] [--content DIR]...
+//
+// --same-as OTHER: OTHER (another build of the game: the web build's under
+// node) runs the scenario the same way too, and its transcript must be the
+// very one LIECHAT wrote.
 //
 // Beside NAME.scn:
 //   NAME.expect      expectations, in order (required)
@@ -19,12 +23,14 @@
 //   # ... and blank lines are ignored.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,12 +108,17 @@ void Match(const std::vector<Expectation>& expectations, const std::vector<std::
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: scenario_check LIECHAT SCENARIO.scn [--content DIR]...\n";
+    std::cerr << "usage: scenario_check LIECHAT SCENARIO.scn [--same-as OTHER] [--content DIR]...\n";
     return 2;
   }
   fs::path game = argv[1];
   fs::path scn = argv[2];
   std::vector<std::string> extra(argv + 3, argv + argc);
+  std::optional<fs::path> sameAs;
+  if (extra.size() >= 2 && extra[0] == "--same-as") {
+    sameAs = extra[1];
+    extra.erase(extra.begin(), extra.begin() + 2);
+  }
   fs::path base = scn;
   base.replace_extension();
 
@@ -125,21 +136,35 @@ int main(int argc, char** argv) {
       if (!line.empty() && line[0] != '#') extra.push_back(line);
   }
 
+  // Runs `program` on the scenario in a fresh data folder set up from the
+  // files beside it; its exit code.
+  auto run = [&](const fs::path& program, const fs::path& dataDir) {
+    fs::remove_all(dataDir);
+    fs::create_directories(dataDir);
+    if (fs::exists(base.string() + ".PlayerData")) fs::copy_file(base.string() + ".PlayerData", dataDir / "PlayerData");
+    if (fs::exists(base.string() + ".host-settings.json"))
+      fs::copy_file(base.string() + ".host-settings.json", dataDir / "host-settings.json");
+    std::string command = Quote(program.string()) + " --script " + Quote(scn.string()) + " --data-dir " +
+                          Quote(dataDir.string()) + " --transcript " + Quote((dataDir / "transcript.txt").string()) +
+                          " --seed 1";
+    for (const auto& a : extra) command += " " + Quote(a);
+    command += " 2>" + Quote((dataDir / "stderr.txt").string());
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
   fs::path dataDir =
       fs::temp_directory_path() / ("liechat-scenario-" + base.filename().string() + "-" + std::to_string(::getpid()));
-  fs::remove_all(dataDir);
-  fs::create_directories(dataDir);
-  if (fs::exists(base.string() + ".PlayerData")) fs::copy_file(base.string() + ".PlayerData", dataDir / "PlayerData");
-  if (fs::exists(base.string() + ".host-settings.json"))
-    fs::copy_file(base.string() + ".host-settings.json", dataDir / "host-settings.json");
   fs::path transcriptFile = dataDir / "transcript.txt";
-
-  std::string command = Quote(game.string()) + " --script " + Quote(scn.string()) + " --data-dir " +
-                        Quote(dataDir.string()) + " --transcript " + Quote(transcriptFile.string()) + " --seed 1";
-  for (const auto& a : extra) command += " " + Quote(a);
-  command += " 2>" + Quote((dataDir / "stderr.txt").string());
-  int status = std::system(command.c_str());
-  int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // The other game first, in the same folder (a transcript may name it).
+  std::optional<int> otherCode;
+  std::string otherStderr;
+  std::vector<std::string> other;
+  if (sameAs) {
+    otherCode = run(*sameAs, dataDir);
+    other = Lines(ReadFile(transcriptFile));
+    otherStderr = ReadFile(dataDir / "stderr.txt");
+  }
+  int code = run(game, dataDir);
 
   std::vector<std::string> transcript = Lines(ReadFile(transcriptFile));
   bool ok = true;
@@ -149,6 +174,16 @@ int main(int argc, char** argv) {
     std::cerr << "  " << why << "\n";
   };
   if (code != 0) fail("liechat exited with status " + std::to_string(code) + ": " + ReadFile(dataDir / "stderr.txt"));
+  if (ok && sameAs) {
+    if (*otherCode != code)
+      fail(sameAs->string() + " exited with status " + std::to_string(*otherCode) + ": " + otherStderr);
+    for (std::size_t i = 0; ok && i < std::max(other.size(), transcript.size()); ++i) {
+      if (i < other.size() && i < transcript.size() && other[i] == transcript[i]) continue;
+      fail(sameAs->string() + " wrote another transcript; from line " + std::to_string(i + 1) + " it has\n    " +
+           (i < other.size() ? other[i] : "(nothing)") + "\n  where " + game.string() + " has\n    " +
+           (i < transcript.size() ? transcript[i] : "(nothing)"));
+    }
+  }
 
   Match(expectations, transcript, ".expect", ok, fail);
   if (ok && checkAnalytics) {
