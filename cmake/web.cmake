@@ -21,3 +21,7 @@ add_compile_options(-fexceptions)
 # header (engine/base/std_compat.h), and says so at every co_await.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+# SDL's audio calls these from its JavaScript; emscripten's own SDL port asks
+# for them the same way. (From a file: CMake escapes a '$' in a link option twice.)
+file(WRITE ${CMAKE_BINARY_DIR}/sdl_library_funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+add_link_options(-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl_library_funcs.json)

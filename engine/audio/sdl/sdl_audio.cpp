@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#if !LIECHAT_NO_DLOPEN
 #include <dlfcn.h>
+#endif
 
 #include <fmt/format.h>
 #include <algorithm>
@@ -20,6 +22,12 @@ namespace {
 bool g_open = false;
 constexpr int kChannels = 32;
 
+#if LIECHAT_NO_DLOPEN
+// Nothing loads at run time here (a web page), and there is no ALSA to quiet.
+struct QuietAlsa {
+  QuietAlsa() {}  // NOLINT(modernize-use-equals-default): a guard in use, not an unused variable
+};
+#else
 // ALSA writes a line to stderr for every step of every device it fails to
 // open (eight or nine on a machine without sound); the one line saying the
 // game plays without sound is enough. SDL links ALSA and calls it when it
@@ -45,6 +53,7 @@ class QuietAlsa {
   void* lib_ = nullptr;
   int (*set_)(Handler) = nullptr;
 };
+#endif
 
 const MixerLibrary& Mix() { return MixerLibrary::Get(); }
 
