@@ -34,7 +34,8 @@ void Draw(const eng::World& world, double now, int width, int height, Use use) {
   if (!surface) throw std::runtime_error(std::string("cannot make an offscreen picture: ") + SDL_GetError());
   std::unique_ptr<SDL_Renderer, RendererFree> renderer(SDL_CreateSoftwareRenderer(surface.get()));
   if (!renderer) throw std::runtime_error(std::string("cannot make the offscreen renderer: ") + SDL_GetError());
-  SceneRenderer scene(renderer.get());
+  // One picture: a full-screen sprite need not be held beside it.
+  SceneRenderer scene(renderer.get(), SceneRenderer::LargeSprites::Streamed);
   scene.Draw(world, now);
   use(renderer.get(), surface.get());
 }

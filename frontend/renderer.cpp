@@ -35,7 +35,8 @@ SDL_Rect ToPixels(const View& view, const eng::ui::Rect& r) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer), glyphs_(renderer) {}
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, LargeSprites large)
+    : renderer_(renderer), glyphs_(renderer), large_(large) {}
 
 SceneRenderer::~SceneRenderer() {
   for (auto& [path, texture] : textures_)
@@ -48,6 +49,8 @@ std::size_t SceneRenderer::DropCaches() {
   for (auto& [path, texture] : textures_)
     if (texture) SDL_DestroyTexture(texture);
   textures_.clear();
+  streams_.clear();
+  streamIndex_.clear();
   glyphs_.Clear();
   drawn_.clear();  // its textures are gone: the next frame is drawn afresh
   drewOnce_ = false;
@@ -123,6 +126,10 @@ void SceneRenderer::Run() {
       SDL_Rect r{op.clip.x, op.clip.y, op.clip.w, op.clip.h};
       SDL_RenderSetClipRect(renderer_, &r);
       applied = op.clip;
+    }
+    if (op.stream >= 0) {
+      RunStream(op);
+      continue;
     }
     SDL_FRect dst{op.dst[0], op.dst[1], op.dst[2], op.dst[3]};
     if (!op.texture) {
@@ -219,11 +226,23 @@ void SceneRenderer::DrawImage(eng::Image& image, float alpha) {
     Add(op);
     return;
   }
+  eng::Vec3 s = o.GetTransform().LossyScale();
+  int flip = (s.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (s.y < 0 ? SDL_FLIP_VERTICAL : 0);
+  if (large_ == LargeSprites::Streamed && !flip && image.border <= 0) {
+    // At its own size in whole pixels (as SDL places a copy), strips drawn
+    // one under another are the same pixels as the whole.
+    int index = Stream(image.sprite.path);
+    if (index >= 0 && static_cast<int>(dst.w) == streams_[index].width &&
+        static_cast<int>(dst.h) == streams_[index].height) {
+      op.stream = index;
+      op.dst[0] = dst.x, op.dst[1] = dst.y, op.dst[2] = dst.w, op.dst[3] = dst.h;
+      Add(op);
+      return;
+    }
+  }
   SDL_Texture* texture = Texture(image.sprite.path);
   if (!texture) return;
   op.texture = texture;
-  eng::Vec3 s = o.GetTransform().LossyScale();
-  int flip = (s.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (s.y < 0 ? SDL_FLIP_VERTICAL : 0);
   int tw = 0, th = 0;
   if (image.border > 0 && !flip && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0) {
     DrawNineSlice(texture, tw, th, image.border, dst, std::fabs(s.x) * view_.scale, std::fabs(s.y) * view_.scale,
@@ -419,6 +438,64 @@ SDL_Texture* SceneRenderer::Texture(const std::string& spritePath) {
   }
   textures_.emplace(spritePath, texture);
   return texture;
+}
+
+int SceneRenderer::Stream(const std::string& spritePath) {
+  if (auto it = streamIndex_.find(spritePath); it != streamIndex_.end()) return it->second;
+  int index = -1;
+  if (auto file = eng::Resources::Find(spritePath)) {
+    StreamedSprite sprite{spritePath, {}, 0, 0};
+    try {
+      sprite.bytes = file->Read();
+    } catch (const std::exception&) {
+      sprite.bytes.clear();  // Texture() reads it again and says why
+    }
+    // Read through once first: a file that fails part way must draw nothing
+    // (as its texture would), not the strips above the fault.
+    std::string error;
+    PngSink check{[&](int w, int h) {
+                    sprite.width = w;
+                    sprite.height = h;
+                    return w * h >= kStreamedPixels;
+                  },
+                  [](int, int, const std::uint8_t*, std::size_t) {}};
+    if (!sprite.bytes.empty() && ReadPng(std::string_view(sprite.bytes), check, error)) {
+      index = static_cast<int>(streams_.size());
+      streams_.push_back(std::move(sprite));
+    }
+  }
+  streamIndex_.emplace(spritePath, index);
+  return index;
+}
+
+void SceneRenderer::RunStream(const Op& op) {
+  const StreamedSprite& sprite = streams_[op.stream];
+  constexpr int kRows = 16;
+  auto x = static_cast<float>(static_cast<int>(op.dst[0])), y = static_cast<float>(static_cast<int>(op.dst[1]));
+  SDL_Texture* strip = nullptr;
+  PngSink sink{
+      [&](int w, int) {
+        strip = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, kRows);
+        if (!strip) return false;
+        SDL_SetTextureBlendMode(strip, static_cast<SDL_BlendMode>(op.blend));
+        SDL_SetTextureColorMod(strip, op.rgba[0], op.rgba[1], op.rgba[2]);
+        SDL_SetTextureAlphaMod(strip, op.rgba[3]);
+        SDL_SetTextureScaleMode(strip, SDL_ScaleModeLinear);
+        return true;
+      },
+      [&](int top, int count, const std::uint8_t* pixels, std::size_t pitch) {
+        for (int i = 0; i < count; i += kRows) {
+          SDL_Rect part{0, 0, sprite.width, std::min(kRows, count - i)};
+          SDL_UpdateTexture(strip, &part, pixels + static_cast<std::size_t>(i) * pitch, static_cast<int>(pitch));
+          SDL_FRect to{x, y + static_cast<float>(top + i), static_cast<float>(part.w), static_cast<float>(part.h)};
+          SDL_RenderCopyF(renderer_, strip, &part, &to);
+          SDL_RenderFlush(renderer_);  // before the strip's pixels are replaced
+        }
+      }};
+  std::string error;
+  if (!ReadPng(std::string_view(sprite.bytes), sink, error))
+    WarnOnce("sprite " + sprite.path + " cannot be drawn: " + (error.empty() ? SDL_GetError() : error));
+  if (strip) SDL_DestroyTexture(strip);
 }
 
 SDL_Texture* SceneRenderer::GlowTexture() {

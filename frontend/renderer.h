@@ -22,6 +22,11 @@
 // A frame is first written down as a list of drawing operations, then run;
 // DrawIfChanged runs it only when it differs from the last one drawn, so a
 // still screen costs no drawing.
+//
+// Sprites are kept as textures, each made once. A renderer for one picture
+// (a screenshot) can stream large sprites instead: one drawn at its own size
+// is decoded a strip at a time as the frame runs, so a full-screen start image
+// is not held beside the picture it is drawn into. The pixels are the same.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -49,8 +54,9 @@ namespace front {
 
 class SceneRenderer {
  public:
+  enum class LargeSprites { Kept, Streamed };
   // The renderer stays the caller's and must outlive this object.
-  explicit SceneRenderer(SDL_Renderer* renderer);
+  explicit SceneRenderer(SDL_Renderer* renderer, LargeSprites large = LargeSprites::Kept);
   ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -70,6 +76,8 @@ class SceneRenderer {
   // A label longer than this many characters is drawn cut to it: a line no
   // player could read must not cost the frame (or the memory) of a book.
   static constexpr std::size_t kMaxLabelGlyphs = 4000;
+  // Sprites of at least this many pixels are the ones LargeSprites::Streamed streams.
+  static constexpr int kStreamedPixels = 256 * 256;
 
  private:
   struct PixelRect {
@@ -77,7 +85,8 @@ class SceneRenderer {
     bool operator==(const PixelRect&) const = default;
   };
   struct Op {
-    SDL_Texture* texture = nullptr;  // none: a filled rectangle
+    SDL_Texture* texture = nullptr;  // none and no stream: a filled rectangle
+    int stream = -1;                 // a streamed sprite (streams_), drawn at its own size
     int src[4] = {0, 0, -1, -1};     // x, y, w, h; w < 0: the whole texture
     float dst[4] = {0, 0, 0, 0};
     unsigned char rgba[4] = {0, 0, 0, 0};
@@ -101,6 +110,9 @@ class SceneRenderer {
   void Add(const Op& op);
   bool Visible(float x, float y, float w, float h) const;
   SDL_Texture* Texture(const std::string& spritePath);
+  // The index in streams_ of a large sprite that reads whole, else -1.
+  int Stream(const std::string& spritePath);
+  void RunStream(const Op& op);
   SDL_Texture* GlowTexture();
   void WarnOnce(const std::string& text);
 
@@ -115,6 +127,13 @@ class SceneRenderer {
   std::uint64_t drawnGeneration_ = 0;             // of the glyph cache they were run with
   std::map<std::string, SDL_Texture*> textures_;  // by sprite path; null when it failed to load
   SDL_Texture* glow_ = nullptr;
+  struct StreamedSprite {
+    std::string path, bytes;  // the PNG file as read
+    int width = 0, height = 0;
+  };
+  LargeSprites large_;
+  std::vector<StreamedSprite> streams_;
+  std::map<std::string, int> streamIndex_;  // by sprite path; -1: not streamed
   std::set<std::string> warned_;
 };
 
