@@ -74,20 +74,8 @@ void SavePng(const Picture& picture, const std::filesystem::path& file) {
 Picture LoadPng(const std::filesystem::path& file) {
   Picture picture;
   std::string error;
-  PngSink sink{[&](int w, int h) {
-                 picture.width = w;
-                 picture.height = h;
-                 picture.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-                 return true;
-               },
-               [&](int y, int count, const std::uint8_t* pixels, std::size_t pitch) {
-                 auto row = static_cast<std::size_t>(picture.width) * 4;
-                 for (int i = 0; i < count; ++i) {
-                   const std::uint8_t* from = pixels + static_cast<std::size_t>(i) * pitch;
-                   std::copy(from, from + row, picture.rgba.data() + static_cast<std::size_t>(y + i) * row);
-                 }
-               }};
-  if (!ReadPng(file, sink, error)) throw std::runtime_error("cannot read the picture " + file.string() + ": " + error);
+  if (!ReadPng(file, WholeImage(picture.width, picture.height, picture.rgba), error))
+    throw std::runtime_error("cannot read the picture " + file.string() + ": " + error);
   return picture;
 }
 

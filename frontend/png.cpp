@@ -106,6 +106,21 @@ bool ReadChecked(const std::function<void(png_structp)>& attach, const PngSink& 
 
 }  // namespace
 
+PngSink WholeImage(int& width, int& height, std::vector<std::uint8_t>& rgba) {
+  return {[&](int w, int h) {
+            width = w;
+            height = h;
+            rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+            return true;
+          },
+          [&](int y, int count, const std::uint8_t* pixels, std::size_t pitch) {
+            auto row = static_cast<std::size_t>(width) * 4;
+            for (int i = 0; i < count; ++i)
+              std::copy_n(pixels + static_cast<std::size_t>(i) * pitch, row,
+                          rgba.data() + static_cast<std::size_t>(y + i) * row);
+          }};
+}
+
 bool ReadPng(const std::filesystem::path& file, const PngSink& sink, std::string& error) {
   FilePtr f(std::fopen(file.c_str(), "rb"));
   if (!f) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace front {
 
@@ -19,6 +20,10 @@ struct PngSink {
   // Rows y .. y + count - 1, `pitch` bytes apart.
   std::function<void(int y, int count, const std::uint8_t* pixels, std::size_t pitch)> rows;
 };
+
+// A sink that keeps the whole image: `rgba` rows from the top, 4 bytes a
+// pixel, its size in `width` and `height`.
+PngSink WholeImage(int& width, int& height, std::vector<std::uint8_t>& rgba);
 
 // False with `error` set when the file cannot be read as a PNG.
 bool ReadPng(const std::filesystem::path& file, const PngSink& sink, std::string& error);

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "engine/base/log.h"
 #include "engine/base/resources.h"
 #include "engine/ui/widgets.h"
 #include "frontend/png.h"
+#include "frontend/prefetch.h"
 
 namespace front {
 namespace {
@@ -402,13 +404,20 @@ void SceneRenderer::DrawBurst(eng::ParticleEffect& effect, float alpha) {
 SDL_Texture* SceneRenderer::Texture(const std::string& spritePath) {
   if (auto it = textures_.find(spritePath); it != textures_.end()) return it->second;
   SDL_Texture* texture = nullptr;
-  auto file = eng::Resources::Find(spritePath);
-  if (!file) {
+  std::string pngError;
+  std::optional<Picture> decoded = prefetch_ ? prefetch_->Take(spritePath) : std::nullopt;
+  auto file = decoded ? std::nullopt : eng::Resources::Find(spritePath);
+  if (decoded) {
+    texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, decoded->width, decoded->height);
+    if (texture) SDL_UpdateTexture(texture, nullptr, decoded->rgba.data(), decoded->width * 4);
+  } else if (!file) {
     WarnOnce("sprite " + spritePath + " is in no content root; it is not drawn");
+    textures_.emplace(spritePath, nullptr);
+    return nullptr;
   } else {
     // A PNG goes straight into its texture a strip at a time (the texture is
     // then the only copy). The game ships PNGs only.
-    std::string pngError;
     PngSink sink{[&](int w, int h) {
                    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
                    return texture != nullptr;
@@ -429,12 +438,12 @@ SDL_Texture* SceneRenderer::Texture(const std::string& spritePath) {
       SDL_DestroyTexture(texture);  // a file cut short: nothing half drawn
       texture = nullptr;
     }
-    if (texture) {
-      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    } else {
-      WarnOnce("sprite " + spritePath + " cannot be read: " + (pngError.empty() ? SDL_GetError() : pngError));
-    }
+  }
+  if (texture) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  } else {
+    WarnOnce("sprite " + spritePath + " cannot be read: " + (pngError.empty() ? SDL_GetError() : pngError));
   }
   textures_.emplace(spritePath, texture);
   return texture;

@@ -52,6 +52,8 @@ class ParticleEffect;
 
 namespace front {
 
+class SpritePrefetch;
+
 class SceneRenderer {
  public:
   enum class LargeSprites { Kept, Streamed };
@@ -69,6 +71,9 @@ class SceneRenderer {
   bool DrawIfChanged(const eng::World& world, double now, bool force = false);
   // The view of the last Draw.
   const View& LastView() const { return view_; }
+  // Sprites decoded ahead (the first screen's, while the window opens) are
+  // taken from `prefetch` instead of read; it must outlive this object.
+  void UsePrefetch(SpritePrefetch* prefetch) { prefetch_ = prefetch; }
   // Lets go of every texture and glyph; the next Draw loads what it needs
   // again. Returns how many sprite textures and glyphs were let go.
   std::size_t DropCaches();
@@ -132,6 +137,7 @@ class SceneRenderer {
     int width = 0, height = 0;
   };
   LargeSprites large_;
+  SpritePrefetch* prefetch_ = nullptr;
   std::vector<StreamedSprite> streams_;
   std::map<std::string, int> streamIndex_;  // by sprite path; -1: not streamed
   std::set<std::string> warned_;

@@ -133,14 +133,6 @@ Window::~Window() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void Window::FitBand(float band, int preferredHeight) {
-  SDL_Rect area{0, 0, 0, 0};
-  if (SDL_GetDisplayUsableBounds(0, &area) != 0) area = {0, 0, 0, 0};
-  WindowSize size = FitWindow(preferredHeight, area.w, area.h, band);
-  SDL_SetWindowSize(window_, size.width, size.height);
-  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-}
-
 eng::Vec2 Window::Size() const {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);

@@ -58,9 +58,6 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   SDL_Renderer* Renderer() const { return renderer_; }
-  // Sizes the window afresh for the reference screen with a band of the
-  // host's below it (World::BottomBand), the same height asked for.
-  void FitBand(float band, int preferredHeight = 800);
   bool VSync() const { return vsync_; }
   // In window points (what mouse events count in).
   eng::Vec2 Size() const;

@@ -32,6 +32,7 @@
 #include "engine/audio/sdl/sdl_audio.h"
 #include "engine/scene/frame_pacer.h"
 #include "frontend/capture.h"
+#include "frontend/prefetch.h"
 #include "frontend/renderer.h"
 #include "frontend/window.h"
 #endif
@@ -343,10 +344,8 @@ struct WindowedRun::State {
   State(const AppOptions& options, Launcher launcher)
       : transcriptName(options.transcript),
         transcriptFile(OpenTranscript(options.transcript)),
-        window({}),
         app(options, [this](eng::AudioItems items) { return WindowAudio(std::move(items), sdlAudio); }),
         running(app.Engine()) {
-    if (float band = app.Engine().GetWorld().BottomBand(); band > 0) window.FitBand(band);
     // A played session can be written down too, to turn it into a scenario test.
     if (transcriptName) {
       transcript.emplace(transcriptFile, app.Engine(), app.Control(), app.Toolkit(), app.DataDir());
@@ -357,7 +356,13 @@ struct WindowedRun::State {
     // (a transcript has the calls already).
     if (!transcript && !app.Desktop())
       hostLog = app.Control().AddObserver([](std::string_view line) { eng::Log::Info("host: " + std::string(line)); });
-    renderer.emplace(window.Renderer());
+    // The start scene is loaded before the window opens: its pictures decode
+    // while the display makes the window, most of the wait before the first frame.
+    app.Start();
+    prefetch.emplace(front::SpritesInView(app.Engine().GetWorld()));
+    window.emplace(front::Window::Options{.bottomBand = app.Engine().GetWorld().BottomBand()});
+    renderer.emplace(window->Renderer());
+    renderer->UsePrefetch(&*prefetch);
     running.AddDrop([this] {
       eng::Log::Info("low memory: let go of " + std::to_string(renderer->DropCaches()) + " textures and glyphs");
     });
@@ -365,7 +370,7 @@ struct WindowedRun::State {
     // A frame that looks as the last one did is not drawn again: a still
     // screen (a chat waiting for its reply, the level select) costs no drawing.
     engine.AddStageHook(eng::Stage::Render, [this, &engine](float) {
-      if (renderer->DrawIfChanged(engine.GetWorld(), engine.Now(), window.TakeExposed())) window.Present();
+      if (renderer->DrawIfChanged(engine.GetWorld(), engine.Now(), window->TakeExposed())) window->Present();
     });
     eng::Log::Info("liechat: seed " + std::to_string(app.Seed()));
   }
@@ -381,12 +386,13 @@ struct WindowedRun::State {
   // Once the first frame is shown.
   void FirstFrameShown() {
     eng::Log::Info("window: first frame shown");
+    renderer->UsePrefetch(nullptr);
+    prefetch.reset();  // what the first frame did not draw is read when it is
     OpenWindowAudio(std::exchange(sdlAudio, nullptr));
   }
 
   std::optional<std::string> transcriptName;
   std::ofstream transcriptFile;
-  front::Window window;
   eng::SdlAudio* sdlAudio = nullptr;
   GameApp app;
   RunningGame running;
@@ -394,8 +400,9 @@ struct WindowedRun::State {
   std::optional<StopWhenTranscriptFails> stop;
   std::optional<QuitOnSignals> signals;
   int hostLog = 0;
+  std::optional<front::SpritePrefetch> prefetch;
+  std::optional<front::Window> window;
   std::optional<front::SceneRenderer> renderer;
-  bool started = false;
 };
 
 WindowedRun::WindowedRun(const AppOptions& options, Launcher launcher)
@@ -404,7 +411,7 @@ WindowedRun::WindowedRun(const AppOptions& options, Launcher launcher)
 WindowedRun::~WindowedRun() = default;
 
 int WindowedRun::Run() {
-  front::Window& window = state_->window;
+  front::Window& window = *state_->window;
   GameApp& app = state_->app;
   eng::Engine& engine = app.Engine();
   // Between frames the window sleeps until the next due time or event; a
@@ -416,8 +423,6 @@ int WindowedRun::Run() {
   } waker{engine};
   WindowClock clock(window, engine);
   eng::FramePacer pacer(engine, clock, [&app](float dt) { app.RunFrame(dt); });
-  app.Start();
-  state_->started = true;
   window.PumpEvents(engine);
   if (!engine.QuitRequested()) {
     pacer.RunFirstFrame();
@@ -437,9 +442,8 @@ int WindowedRun::Run() {
 bool WindowedRun::Frame(float dt) {
   GameApp& app = state_->app;
   eng::Engine& engine = app.Engine();
-  if (!std::exchange(state_->started, true)) app.Start();
   if (engine.QuitRequested()) return false;
-  state_->window.PumpEvents(engine);
+  state_->window->PumpEvents(engine);
   if (engine.QuitRequested()) return false;
   app.RunFrame(dt);
   if (engine.FrameCount() == 1) state_->FirstFrameShown();

@@ -28,7 +28,8 @@ int RunGame(const std::vector<std::string>& args, const struct Embedding* embedd
 
 // A run in a window (a build with SDL2): set up, then either run by its own
 // loop (the executable's) or driven by a loop outside that calls back once a
-// frame (a browser's). Setting up throws as a run that cannot start would
+// frame (a browser's). Setting up starts the game (its first scene loads),
+// then opens the window; it throws as a run that cannot start would
 // (UsageError for a transcript it cannot write).
 class WindowedRun {
  public:
@@ -37,14 +38,13 @@ class WindowedRun {
   WindowedRun(const WindowedRun&) = delete;
   WindowedRun& operator=(const WindowedRun&) = delete;
 
-  // The executable's loop: starts the game, runs its frames as they fall
-  // due (the window sleeps between them) until it quits, and ends the run:
-  // the exit status (1 when its transcript was not all written).
+  // The executable's loop: runs the game's frames as they fall due (the
+  // window sleeps between them) until it quits, and ends the run: the exit
+  // status (1 when its transcript was not all written).
   int Run();
 
-  // Or a loop outside: one frame of `dt` seconds of game time (the first
-  // call starts the game): the window's events, the game's frame, its
-  // drawing when it changed. False once the game has quit; then Finish ends
+  // Or a loop outside: one frame of `dt` seconds of game time: the
+  // window's events, the game's frame, its drawing when it changed. False once the game has quit; then Finish ends
   // the run and gives the exit status as Run does.
   bool Frame(float dt);
   int Finish();
