@@ -67,23 +67,22 @@ void WritePattern(const std::filesystem::path& file, int w, int h, bool interlac
   png_init_io(png, f);
   png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  png_set_interlace_handling(png);
   png_write_info(png, info);
+  // Interlaced, every pass is given every row and libpng takes its pixels.
+  int passes = png_set_interlace_handling(png);
   std::vector<png_byte> row(static_cast<std::size_t>(w) * 4);
-  std::vector<std::vector<png_byte>> rows;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      png_byte* p = &row[static_cast<std::size_t>(x) * 4];
-      p[0] = static_cast<png_byte>(x * 7 + y);
-      p[1] = static_cast<png_byte>(y * 5);
-      p[2] = static_cast<png_byte>((x ^ y) * 3);
-      p[3] = static_cast<png_byte>(128 + ((x + 2 * y) % 128));
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        png_byte* p = &row[static_cast<std::size_t>(x) * 4];
+        p[0] = static_cast<png_byte>(x * 7 + y);
+        p[1] = static_cast<png_byte>(y * 5);
+        p[2] = static_cast<png_byte>((x ^ y) * 3);
+        p[3] = static_cast<png_byte>(128 + ((x + 2 * y) % 128));
+      }
+      png_write_row(png, row.data());
     }
-    rows.push_back(row);
   }
-  std::vector<png_bytep> pointers;
-  for (auto& r : rows) pointers.push_back(r.data());
-  png_write_image(png, pointers.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   std::fclose(f);
