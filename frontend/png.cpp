@@ -1,6 +1,7 @@
 #include "frontend/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -156,6 +157,25 @@ bool ReadPng(std::string_view bytes, const PngSink& sink, std::string& error) {
         });
       },
       sink, error);
+}
+
+bool PngChunksIntact(std::string_view bytes) {
+  auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  auto be32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(data[at]) << 24 | static_cast<std::uint32_t>(data[at + 1]) << 16 |
+           static_cast<std::uint32_t>(data[at + 2]) << 8 | static_cast<std::uint32_t>(data[at + 3]);
+  };
+  if (bytes.size() < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
+  // Each chunk: length, type, data, then the CRC of type and data.
+  for (std::size_t at = 8; bytes.size() - at >= 12;) {
+    std::uint32_t length = be32(at);
+    if (length > bytes.size() - at - 12) return false;
+    auto crc = crc32(0, data + at + 4, static_cast<uInt>(length) + 4);
+    if (crc != be32(at + 8 + length)) return false;
+    if (bytes.substr(at + 4, 4) == "IEND") return true;
+    at += 12 + static_cast<std::size_t>(length);
+  }
+  return false;
 }
 
 void WritePng(const std::filesystem::path& file, int width, int height,

@@ -30,6 +30,11 @@ bool ReadPng(const std::filesystem::path& file, const PngSink& sink, std::string
 // The same from a PNG file's bytes (a content file, read through the resources).
 bool ReadPng(std::string_view bytes, const PngSink& sink, std::string& error);
 
+// Whether a PNG file's chunks are all there up to its end, each with the
+// checksum it was written with: a file cut short or damaged fails, without
+// decoding it.
+bool PngChunksIntact(std::string_view bytes);
+
 // Writes R, G, B, A rows as a PNG, lossless. Tuned for speed: the fastest
 // deflate level and one filter for every row (libpng's default tries five on
 // each row and compresses harder, some four times the time for a file a

@@ -459,16 +459,18 @@ int SceneRenderer::Stream(const std::string& spritePath) {
     } catch (const std::exception&) {
       sprite.bytes.clear();  // Texture() reads it again and says why
     }
-    // Read through once first: a file that fails part way must draw nothing
-    // (as its texture would), not the strips above the fault.
+    // Only the size is read here (the reading stops at it). A file cut short
+    // or damaged must draw nothing, as its texture would, not the strips
+    // above the fault: its chunks are checked whole first.
     std::string error;
-    PngSink check{[&](int w, int h) {
-                    sprite.width = w;
-                    sprite.height = h;
-                    return w * h >= kStreamedPixels;
-                  },
-                  [](int, int, const std::uint8_t*, std::size_t) {}};
-    if (!sprite.bytes.empty() && ReadPng(std::string_view(sprite.bytes), check, error)) {
+    PngSink size{[&](int w, int h) {
+                   sprite.width = w;
+                   sprite.height = h;
+                   return false;
+                 },
+                 [](int, int, const std::uint8_t*, std::size_t) {}};
+    ReadPng(std::string_view(sprite.bytes), size, error);
+    if (sprite.width * sprite.height >= kStreamedPixels && PngChunksIntact(sprite.bytes)) {
       index = static_cast<int>(streams_.size());
       streams_.push_back(std::move(sprite));
     }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "frontend/capture.h"
@@ -163,6 +164,38 @@ TEST(Png, ACutFileOrAnotherFormatIsRefusedWithAReason) {
   fs::remove(file);
   EXPECT_FALSE(ReadPng(file, sink, error));
   EXPECT_EQ(error, "cannot be opened");
+}
+
+// The check made before a picture is drawn strip by strip: a damaged file
+// must be found before any of it is drawn.
+TEST(Png, ChunksAreIntactOnlyWhenWholeAndUndamaged) {
+  fs::path file = WriteKind({"chunks", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false});
+  std::ifstream in(file, std::ios::binary);
+  const std::string whole{std::istreambuf_iterator<char>(in), {}};
+  fs::remove(file);
+  auto changed = [&](std::size_t at) {
+    std::string bytes = whole;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool intact;
+  };
+  const Case cases[] = {
+      {"whole", whole, true},
+      {"with bytes after its end", whole + "trailing", true},
+      {"without its end chunk", whole.substr(0, whole.size() - 12), false},
+      {"cut in its last checksum", whole.substr(0, whole.size() - 2), false},
+      {"cut in the middle", whole.substr(0, whole.size() / 2), false},
+      {"only the signature", whole.substr(0, 8), false},
+      {"a byte changed in the pixels", changed(whole.size() / 2), false},
+      {"a byte changed in the header", changed(20), false},
+      {"a chunk longer than the file", changed(8), false},
+      {"not a PNG", "GIF89a not a png at all", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PngChunksIntact(c.bytes), c.intact) << c.name;
 }
 
 TEST(Png, AnUnwritablePlaceIsNamed) {

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,25 +199,40 @@ TEST_F(RendererTest, AStreamedSpriteIsThePictureItsTextureMakes) {
   eng::Resources::ClearOverlays();
 }
 
-// A large sprite that fails part way is not drawn streamed either: not the
-// strips above the fault.
-TEST_F(RendererTest, AStreamedSpriteCutShortDrawsNothing) {
-  auto dir = std::filesystem::path(LIECHAT_FRONTEND_OUT) / "streamed-cut";
+// A large sprite that would fail part way is not drawn streamed either:
+// not the strips above the fault. It is drawn as a texture would be, not at
+// all, with its warning.
+TEST_F(RendererTest, AStreamedSpriteCutShortOrDamagedDrawsNothing) {
+  auto dir = std::filesystem::path(LIECHAT_FRONTEND_OUT) / "streamed-damaged";
   std::filesystem::create_directories(dir / "Sprites");
-  auto file = dir / "Sprites" / "cut.png";
-  WritePattern(file, 300, 240, false);
-  std::filesystem::resize_file(file, std::filesystem::file_size(file) * 2 / 3);
+  auto file = dir / "Sprites" / "damaged.png";
+  const struct {
+    const char* name;
+    bool cut;  // else a byte in the middle changed
+  } cases[] = {{"cut short", true}, {"a byte changed", false}};
   eng::Resources::AddOverlay(dir);
-  image->sprite.path = "Sprites/cut.png";
+  image->sprite.path = "Sprites/damaged.png";
   image->Object().GetComponent<eng::RectSize>()->size = {600, 480};
-  image->Object().SetActive(false);
-  SceneRenderer plain(renderer_);
-  std::vector<std::uint8_t> without = DrawnBy(plain);
-  image->Object().SetActive(true);
-  eng::LogCapture log;
-  SceneRenderer streamed(renderer_, SceneRenderer::LargeSprites::Streamed);
-  EXPECT_EQ(DrawnBy(streamed), without);
-  EXPECT_EQ(log.Count(eng::LogLevel::Warning), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePattern(file, 300, 240, false);
+    auto size = std::filesystem::file_size(file);
+    if (c.cut) {
+      std::filesystem::resize_file(file, size * 2 / 3);
+    } else {
+      std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(static_cast<std::streamoff>(size / 2));
+      f.put('\x55');
+    }
+    image->Object().SetActive(false);
+    SceneRenderer plain(renderer_);
+    std::vector<std::uint8_t> without = DrawnBy(plain);
+    image->Object().SetActive(true);
+    eng::LogCapture log;
+    SceneRenderer streamed(renderer_, SceneRenderer::LargeSprites::Streamed);
+    EXPECT_EQ(DrawnBy(streamed), without);
+    EXPECT_EQ(log.Count(eng::LogLevel::Warning), 1);
+  }
   eng::Resources::ClearOverlays();
 }
 
