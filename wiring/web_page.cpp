@@ -2,14 +2,10 @@
 
 #include <emscripten.h>
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "data/PlayerData.h"
@@ -137,7 +133,7 @@ class PageRun {
       auto sdl = std::make_unique<eng::SdlAudio>(items, eng::SdlAudio::Deferred{});
       eng::SdlAudio* raw = sdl.get();
       sdlAudio_ = raw;
-      return {std::move(sdl), [raw](float dt) { raw->Advance(dt); }};
+      return {std::move(sdl), [raw](float dt) { raw->Advance(dt); }, [raw](double now) { return raw->NextDue(now); }};
     } catch (const std::exception& e) {
       eng::Log::Info(std::string("audio: ") + e.what() + "; playing without sound");
       return SilentAudioBackend(std::move(items));
