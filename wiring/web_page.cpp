@@ -84,7 +84,10 @@ class PageRun {
     if (soundAsked_ && sdlAudio_) {
       try {
         std::exchange(sdlAudio_, nullptr)->OpenDevice();
+        audio_ = "open";
+        eng::Log::Info("audio: device open");
       } catch (const std::exception& e) {
+        audio_ = "failed";
         eng::Log::Info(std::string("audio: ") + e.what() + "; playing without sound");
       }
     }
@@ -105,6 +108,7 @@ class PageRun {
     state["panels"] = scenario::ShownPanels(app_.Engine());
     state["frames"] = app_.Engine().FrameCount();
     state["sinceDrawn"] = app_.Engine().FrameCount() - lastDrawn_;
+    state["audio"] = audio_;
     return state.dump();
   }
 
@@ -133,6 +137,7 @@ class PageRun {
       auto sdl = std::make_unique<eng::SdlAudio>(items, eng::SdlAudio::Deferred{});
       eng::SdlAudio* raw = sdl.get();
       sdlAudio_ = raw;
+      audio_ = "waiting";
       return {std::move(sdl), [raw](float dt) { raw->Advance(dt); }, [raw](double now) { return raw->NextDue(now); }};
     } catch (const std::exception& e) {
       eng::Log::Info(std::string("audio: ") + e.what() + "; playing without sound");
@@ -141,6 +146,9 @@ class PageRun {
   }
 
   eng::SdlAudio* sdlAudio_ = nullptr;  // until its device is opened, at the first tap
+  // The sound device: "waiting" for the first tap, then "open" or "failed";
+  // "none" when there was never one to wait for.
+  const char* audio_ = "none";
   GameApp app_;
   front::Window window_;
   java::WebBackend web_;
