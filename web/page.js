@@ -77,6 +77,8 @@
 
   // ---- saves: IndexedDB under the data folder ----
   let syncing = false, again = false;
+  // Play again reloads the page; a save still on its way to IndexedDB would be lost.
+  let reloadWhenSynced = false;
   function storageFailed(why) {
     console.warn("page: the progress could not be kept in the browser: " + why);
     page.storageFailed = true;
@@ -97,6 +99,7 @@
         again = false;
         sync();
       }
+      if (!syncing && reloadWhenSynced) location.reload();
     });
   }
 
@@ -155,5 +158,9 @@
     },
   };
 
-  document.getElementById("again").addEventListener("click", () => location.reload());
+  document.getElementById("again").addEventListener("click", () => {
+    reloadWhenSynced = true;
+    page.reloadWaiting = syncing;
+    if (!syncing) location.reload();
+  });
 })();

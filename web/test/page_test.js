@@ -164,8 +164,19 @@ test("Escape is the back key too: the exit dialog's confirm closes the game, and
   assert.strictEqual(before._level, 2, "the first test's progress is in this browser");
   await page.keyboard.press("Escape");
   await waitForLine(tab, "the exit dialog", (l) => l.endsWith("desktop host: exit dialog"));
+  // The saves after the confirm are held on their way to IndexedDB, to see that play again waits for them.
+  await page.evaluate(() => {
+    const real = FS.syncfs.bind(FS);
+    window.heldSyncs = [];
+    FS.syncfs = (populate, done) => real(populate, (err) => window.heldSyncs.push(() => done(err)));
+    window.releaseSyncs = () => {
+      FS.syncfs = real;
+      window.heldSyncs.splice(0).forEach((release) => release());
+    };
+  });
   await click(page, "ExitDialog/Btn_Confirm");
   await waitFor(page, "the game closed", () => window.liechat.ended);
+  await waitFor(page, "the closing save to reach IndexedDB", () => window.heldSyncs.length > 0);
   assert.ok(tab.lines.some((l) => l.endsWith("desktop host: exit confirmed")), tab.lines.join("\n"));
   const cover = await page.evaluate(() => ({
     canvas: !document.getElementById("canvas").hidden,
@@ -180,7 +191,13 @@ test("Escape is the back key too: the exit dialog's confirm closes the game, and
   await page.goBack();
   assert.strictEqual(await page.evaluate(() => window.liechat.ended), true);
 
-  await Promise.all([page.waitForNavigation({ waitUntil: "load" }), page.click("#again")]);
+  await page.click("#again");
+  assert.strictEqual(await page.evaluate(() => window.liechat.reloadWaiting), true, "play again waits for the save");
+  await Promise.all([
+    page.waitForNavigation({ waitUntil: "load" }),
+    // Released after this call returns: the reload it starts ends the call's page.
+    page.evaluate(() => void setTimeout(window.releaseSyncs)),
+  ]);
   await waitFor(page, "the first frame of the new game", () => window.liechat.firstFrame > 0);
   await waitFor(page, "the level select of the new game", hasPanel, "LevelPanel");
   assert.deepStrictEqual((await state(page)).record, before);
